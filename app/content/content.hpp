@@ -1,0 +1,24 @@
+#pragma once
+// Every visible text of the app, built once at start-up as markup and only read afterwards.
+#include <string>
+#include <vector>
+
+namespace tarot {
+
+inline std::vector<std::string> card_name;  // 22, by card number: the title of a description
+inline std::vector<std::string> card;       // 22, by card number: four sections of text
+inline std::string pro_taro;                // the about page
+inline std::vector<std::string> menu_text;  // 13, by button number: the menu labels
+inline std::string viberi_kartu;            // the picker prompt's first line, ending in a break
+inline std::string nijniy_text;             // the hint under an unfinished spread
+inline std::vector<std::string> znach;      // 27, by meaning number: position meanings
+inline std::string tolkovanie_rasklada;     // heading of the interpretation list
+
+// The plain card names, also typeset on the card faces.
+extern const char* const card_names_ru[22];
+
+void scr_card_text_ru();    // card, card_name, pro_taro
+void scr_menu_text_ru();    // menu_text, viberi_kartu, nijniy_text
+void scr_znachenie_kart();  // znach, tolkovanie_rasklada
+
+}  // namespace tarot

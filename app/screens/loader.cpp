@@ -1,0 +1,42 @@
+#include "screens/loader.hpp"
+
+#include "content/content.hpp"
+#include "content/deck.hpp"
+#include "engine/markup.hpp"
+#include "globals.hpp"
+#include "platform/ads.hpp"
+#include "platform/draw.hpp"
+#include "sprites.hpp"
+
+#ifndef TAROT_AD_UNIT_ID
+#define TAROT_AD_UNIT_ID ""
+#endif
+#ifndef TAROT_AD_APP_ID
+#define TAROT_AD_APP_ID ""
+#endif
+
+namespace tarot {
+
+void _loader::on_create() {
+    set_timer(0, 2);
+    op_karti_txt = nullptr;
+    ts_init();
+    menu = "start";
+    color_gold = platform::make_colour_rgb(gold_r, gold_g, gold_b);
+    rasklad.clear();
+    znach_nachalo.clear();
+    fr_vibor = 0;
+    list = list2 = list3 = nullptr;
+    vibranniy_rasklad.clear();
+    // Not awaited: a failed start only means that no interstitial is ever ready.
+    platform::advertising().init(TAROT_AD_UNIT_ID, TAROT_AD_APP_ID);
+    scr_card_text_ru();
+    scr_menu_text_ru();
+    scr_znachenie_kart();
+}
+
+void _loader::on_timer(int) { platform::rt().goto_next(); }
+
+void _loader::on_draw() { platform::draw_sprite(spr_fon, 0, 0, 0); }
+
+}  // namespace tarot

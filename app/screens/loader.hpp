@@ -1,0 +1,13 @@
+#pragma once
+#include "platform/runtime.hpp"
+
+namespace tarot {
+
+// Placed on r_loader: prepares what every later screen shares, then opens the main menu on the second frame.
+struct _loader : platform::object {
+    void on_create() override;
+    void on_timer(int index) override;
+    void on_draw() override;
+};
+
+}  // namespace tarot

@@ -1,0 +1,58 @@
+#pragma once
+// Asset descriptions: fonts and sprites composed of SVG and typeset layers, read from a manifest.
+#include "platform/types.hpp"
+
+#include <string>
+#include <variant>
+#include <vector>
+
+namespace platform {
+
+class backend;
+
+struct font_def {
+    std::string name;  // f_norm, f_big, ...
+    std::string file;  // full path of the font file
+    int pixel_size = 30;
+};
+
+// An SVG file rasterised into the box (x, y, w, h) of the sprite, in sprite pixels.
+struct svg_layer {
+    std::string file;  // full path
+    double x = 0, y = 0, w = 0, h = 0;
+};
+
+// One line of text centred on (x, y) of the sprite, in a font of the font table, shrunk to max_width.
+struct text_layer {
+    int font = 0;
+    std::string text;
+    double x = 0, y = 0;
+    colour col = 16777215;
+    double max_width = 0;  // 0: no limit
+};
+
+using sprite_layer = std::variant<svg_layer, text_layer>;
+
+struct sprite_def {
+    std::string name;
+    int width = 0, height = 0;
+    double xorigin = 0, yorigin = 0;
+    std::vector<std::vector<sprite_layer>> frames;  // each frame: its layers, bottom first
+};
+
+struct asset_table {
+    std::vector<std::pair<int, font_def>> fonts;
+    std::vector<std::pair<int, sprite_def>> sprites;
+    int sprite_id(const std::string& name) const;  // -1 when absent
+    int font_id(const std::string& name) const;
+};
+
+// Reads a manifest. Relative SVG paths are taken from asset_dir, font files from font_dir. Every file
+// named is checked to exist; a missing one throws std::runtime_error naming it.
+asset_table read_manifest(const std::string& manifest_path, const std::string& asset_dir,
+                          const std::string& font_dir);
+
+// Defines every font and sprite of the table in the backend.
+void install_assets(const asset_table& table, backend& gfx);
+
+}  // namespace platform

@@ -1,0 +1,23 @@
+#pragma once
+// Fitting the fixed canvas into a window of any size, keeping its proportions, centred with bars.
+
+namespace platform {
+
+struct letterbox {
+    double scale = 1;
+    double offset_x = 0, offset_y = 0;  // window pixels of the bar left of and above the canvas
+};
+
+letterbox fit_canvas(int canvas_w, int canvas_h, int window_w, int window_h);
+
+struct point {
+    double x = 0, y = 0;
+};
+point window_to_canvas(const letterbox& lb, double wx, double wy);
+point canvas_to_window(const letterbox& lb, double cx, double cy);
+
+// A default window size that fits the display: the canvas at the largest of the scales
+// 1, 0.9, ..., 0.3 whose window fits within 90% of the display.
+point default_window_size(int canvas_w, int canvas_h, int display_w, int display_h);
+
+}  // namespace platform

@@ -1,0 +1,173 @@
+#pragma once
+// The 2D runtime: objects with handlers, screens in a fixed order, frames, input, timers.
+//
+// One frame runs these phases in order:
+//   1. input events in arrival order; a release is delivered first as a tap to each object whose shape
+//      holds the pointer, then as a release to every object;
+//   2. timers, which count down by one and fire when they reach zero;
+//   3. updates, in creation order;
+//   4. draws, by depth: higher depth first, so lower depth ends on top; ties in creation order;
+//   5. a pending change of screen: the old screen's objects are destroyed, the new screen's placed.
+// An object created during an event does not receive that event. A destroyed object receives nothing
+// more; it is removed once the phase that destroyed it ends.
+#include "platform/backend.hpp"
+
+#include <array>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace platform {
+
+constexpr int key_back = 8;
+constexpr int key_tab = 9;
+constexpr int key_enter = 13;
+constexpr int key_f1 = 112;
+
+class object {
+public:
+    virtual ~object() = default;
+
+    double x = 0, y = 0;
+    int depth = 0;
+    int sprite_index = -1;  // drawn sprite; also the shape unless mask_index is set
+    int mask_index = -1;    // the shape for taps, when it differs from the sprite
+    double image_index = 0;
+    double image_xscale = 1, image_yscale = 1;
+
+    virtual void on_create() {}
+    virtual void on_update() {}
+    virtual void on_draw() {}
+    virtual void on_press() {}    // the pointer went down anywhere
+    virtual void on_release() {}  // the pointer went up anywhere
+    virtual void on_tap() {}      // the pointer went up over this object's shape
+    virtual void on_key_press(int /*key*/) {}
+    virtual void on_key_release(int /*key*/) {}
+    virtual void on_timer(int /*index*/) {}
+    virtual void on_destroy() {}
+
+    // The shape: the bounding box of the mask (or sprite) at the object's position and scale.
+    virtual bool contains(double px, double py) const;
+
+    static constexpr int timer_count = 12;
+    void set_timer(int index, int frames) { timers_.at(static_cast<std::size_t>(index)) = frames; }
+    int timer(int index) const { return timers_.at(static_cast<std::size_t>(index)); }
+
+    void destroy();
+    bool alive() const { return alive_; }
+    std::uint64_t serial() const { return serial_; }
+
+private:
+    friend class runtime;
+    std::array<int, timer_count> timers_{-1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1};
+    bool alive_ = true;
+    std::uint64_t serial_ = 0;
+};
+
+struct screen_def {
+    std::string name;
+    std::function<void()> place;  // creates the screen's placed objects
+};
+
+class runtime {
+public:
+    explicit runtime(backend& gfx);
+    ~runtime();
+    runtime(const runtime&) = delete;
+    runtime& operator=(const runtime&) = delete;
+
+    backend& gfx() { return gfx_; }
+
+    // --- screens
+    void add_screen(std::string name, std::function<void()> place);
+    void start(const std::string& first_screen);  // places the first screen's objects
+    void goto_screen(const std::string& name);   // at the end of the frame
+    void goto_next();
+    void goto_previous();
+    int screen_index() const { return current_; }
+    const std::string& screen_name() const;
+    bool screen_is_last() const;
+    int screen_count() const { return static_cast<int>(screens_.size()); }
+
+    // --- objects
+    template <class T, class... Args>
+    T* create(double x, double y, Args&&... args) {
+        auto obj = std::make_unique<T>(std::forward<Args>(args)...);
+        T* raw = obj.get();
+        adopt(std::move(obj), x, y);
+        return raw;
+    }
+    template <class T>
+    int count() const {
+        int n = 0;
+        for (auto& o : objects_)
+            if (o->alive() && dynamic_cast<T*>(o.get())) ++n;
+        return n;
+    }
+    template <class T>
+    bool exists() const { return count<T>() > 0; }
+    template <class T>
+    T* nth(int i) const {  // nullptr when there are fewer
+        for (auto& o : objects_)
+            if (o->alive())
+                if (auto* t = dynamic_cast<T*>(o.get()); t && i-- == 0) return t;
+        return nullptr;
+    }
+    template <class T>
+    T* find() const { return nth<T>(0); }
+    template <class T>
+    void destroy_all() {
+        for (auto& o : objects_)
+            if (o->alive() && dynamic_cast<T*>(o.get())) o->destroy();
+    }
+    bool holds(const object* o) const;   // o is alive in this runtime
+    object* current() const { return current_object_; }  // whose handler runs now
+
+    // --- input
+    void push_event(input_event e);  // queued for the next frame
+    double pointer_x() const { return pointer_x_; }
+    double pointer_y() const { return pointer_y_; }
+    bool pointer_held() const { return pointer_held_; }
+    bool pointer_pressed() const { return pointer_pressed_; }    // this frame
+    bool pointer_released() const { return pointer_released_; }  // this frame
+    bool key_pressed(int key) const;                              // went down this frame
+    bool key_held(int key) const;
+    std::string& typed_text() { return typed_text_; }
+
+    // --- frames
+    void run_frame();  // input, timers, updates, draws, screen change; draws into the backend
+    std::uint64_t frame_count() const { return frames_; }
+    bool quit_requested() const { return quit_; }
+    void request_quit() { quit_ = true; }
+
+private:
+    void adopt(std::unique_ptr<object> obj, double x, double y);
+    void deliver(const input_event& e);
+    void sweep();
+    void change_screen();
+    template <class F>
+    void each_live(std::uint64_t born_before, F&& f);
+
+    backend& gfx_;
+    std::vector<screen_def> screens_;
+    int current_ = -1;
+    int pending_ = -1;
+    std::vector<std::unique_ptr<object>> objects_;
+    std::uint64_t next_serial_ = 1;
+    object* current_object_ = nullptr;
+    std::vector<input_event> queue_;
+    double pointer_x_ = 0, pointer_y_ = 0;
+    bool pointer_held_ = false, pointer_pressed_ = false, pointer_released_ = false;
+    std::vector<int> keys_down_, keys_pressed_;
+    std::string typed_text_;
+    std::uint64_t frames_ = 0;
+    bool quit_ = false;
+};
+
+// The runtime of the running program; set by its constructor, cleared by its destructor.
+runtime& rt();
+bool has_runtime();
+
+}  // namespace platform

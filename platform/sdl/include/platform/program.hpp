@@ -1,0 +1,31 @@
+#pragma once
+// The entry point shared by our programs: arguments, assets, the backend and the frame loop.
+//
+//   PROGRAM                 opens a window (or explains how to run headless when there is no display)
+//   PROGRAM --headless      no window; plays the built-in tour and writes its screenshots
+//   PROGRAM --script FILE   plays FILE (see platform/script.hpp), in a window or with --headless
+#include "platform/assets.hpp"
+#include "platform/runtime.hpp"
+
+#include <functional>
+#include <string>
+
+namespace platform {
+
+struct program_def {
+    std::string name;           // for messages: "tarot"
+    std::string title;          // the window title
+    std::string manifest;       // file name inside the assets folder
+    std::string first_screen;
+    std::function<void(runtime&, const asset_table&)> setup;  // registers the screens
+    std::string tour;           // the built-in tour, a script whose shots are relative to tour_dir
+    std::string tour_dir = "out/tour";
+};
+
+// Where the programs look for assets/ and fonts/: beside the executable (../share/<name> or
+// share/<name>), else the build tree's folder compiled in.
+std::string find_share_dir(const std::string& name, const std::string& compiled_in);
+
+int run_program(int argc, char** argv, const program_def& def, const std::string& compiled_share_dir);
+
+}  // namespace platform

@@ -1,0 +1,146 @@
+#include "platform/program.hpp"
+
+#include "platform/sdl_backend.hpp"
+#include "platform/script.hpp"
+
+#include <SDL.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <iostream>
+
+namespace platform {
+namespace fs = std::filesystem;
+
+namespace {
+
+struct arguments {
+    bool headless = false;
+    std::string script;
+    bool help = false;
+    std::string error;
+};
+
+arguments parse_arguments(int argc, char** argv) {
+    arguments a;
+    for (int i = 1; i < argc; ++i) {
+        const std::string arg = argv[i];
+        if (arg == "--headless") {
+            a.headless = true;
+        } else if (arg == "--script") {
+            if (i + 1 >= argc) a.error = "--script needs a file";
+            else a.script = argv[++i];
+        } else if (arg == "--help" || arg == "-h") {
+            a.help = true;
+        } else {
+            a.error = "unknown argument '" + arg + "'";
+        }
+    }
+    return a;
+}
+
+void usage(const std::string& name) {
+    std::cout << "usage: " << name << " [--headless] [--script FILE]\n"
+              << "  --headless      run without a window; without --script it plays the built-in tour\n"
+              << "                  and writes its screenshots\n"
+              << "  --script FILE   play scripted input: press X Y, move X Y, release, tap X Y, key CODE,\n"
+              << "                  text STRING, wait N, shot FILE.png, quit (one a line)\n";
+}
+
+void save_shot(backend& gfx, const std::string& path) {
+    const fs::path p(path);
+    if (p.has_parent_path()) fs::create_directories(p.parent_path());
+    gfx.save_screenshot(path);
+    std::cout << "wrote " << path << "\n";
+}
+
+// Runs at a fixed 60 frames a second until the window closes.
+void run_windowed(runtime& r, backend& gfx) {
+    const double frame_ms = 1000.0 / 60;
+    double next = gfx.now_ms();
+    while (!r.quit_requested()) {
+        r.run_frame();
+        next += frame_ms;
+        const double wait = next - gfx.now_ms();
+        if (wait > 0) SDL_Delay(static_cast<Uint32>(wait));
+        else next = gfx.now_ms();  // fell behind: do not try to catch up
+    }
+}
+
+}  // namespace
+
+std::string find_share_dir(const std::string& name, const std::string& compiled_in) {
+    std::vector<fs::path> candidates;
+    if (char* base = SDL_GetBasePath()) {
+        const fs::path exe_dir(base);
+        SDL_free(base);
+        candidates.push_back(exe_dir / ".." / "share" / name);
+        candidates.push_back(exe_dir / "share" / name);
+    }
+    candidates.emplace_back(compiled_in);
+    for (const auto& c : candidates)
+        if (fs::is_directory(c / "assets")) return fs::weakly_canonical(c).string();
+    return compiled_in;
+}
+
+int run_program(int argc, char** argv, const program_def& def, const std::string& compiled_share_dir) {
+    const arguments args = parse_arguments(argc, argv);
+    if (args.help) {
+        usage(def.name);
+        return 0;
+    }
+    if (!args.error.empty()) {
+        std::cerr << def.name << ": " << args.error << "\n";
+        usage(def.name);
+        return 2;
+    }
+    if (!args.headless && !sdl::display_available()) {
+        std::cerr << def.name << ": no display found. Run it headless:\n"
+                  << "  " << def.name << " --headless                  plays the tour, screenshots to "
+                  << def.tour_dir << "/\n"
+                  << "  " << def.name << " --headless --script FILE    plays your own script\n";
+        return 1;
+    }
+    try {
+        std::vector<script_command> script;
+        std::string shot_dir;
+        if (!args.script.empty()) {
+            script = read_script(args.script);
+        } else if (args.headless) {
+            script = parse_script(def.tour);
+            shot_dir = def.tour_dir;
+        }
+
+        const std::string share = find_share_dir(def.name, compiled_share_dir);
+        const asset_table assets =
+            read_manifest((fs::path(share) / "assets" / def.manifest).string(), (fs::path(share) / "assets").string(),
+                          (fs::path(share) / "fonts").string());
+
+        sdl::options opts;
+        opts.headless = args.headless;
+        opts.title = def.title;
+        sdl::sdl_backend gfx(opts);
+        install_assets(assets, gfx);
+
+        runtime r(gfx);
+        def.setup(r, assets);
+        r.start(def.first_screen);
+
+        if (!script.empty()) {
+            play_script(r, script, [&](const std::string& file) {
+                save_shot(gfx, shot_dir.empty() ? file : (fs::path(shot_dir) / file).string());
+            });
+            if (args.headless) return 0;
+        }
+        if (!args.headless) run_windowed(r, gfx);
+        return 0;
+    } catch (const script_error& e) {
+        std::cerr << def.name << ": script " << e.what() << "\n";
+        return 2;
+    } catch (const std::exception& e) {
+        std::cerr << def.name << ": " << e.what() << "\n";
+        return 1;
+    }
+}
+
+}  // namespace platform

@@ -1,0 +1,251 @@
+// The frame loop: input, timers, updates, draws, then a pending change of screen.
+#include "platform/runtime.hpp"
+
+#include "platform/ads.hpp"
+#include "platform/draw.hpp"
+
+#include <algorithm>
+#include <cassert>
+#include <stdexcept>
+
+namespace platform {
+namespace {
+runtime* running = nullptr;
+
+// Runs a handler with `who` as the current object, so that drawing knows whose animation frame to use.
+template <class F>
+void as_current(object*& current, object* who, F&& f) {
+    object* outer = current;
+    current = who;
+    f();
+    current = outer;
+}
+}  // namespace
+
+runtime& rt() {
+    assert(running && "no runtime");
+    return *running;
+}
+bool has_runtime() { return running != nullptr; }
+
+// ---------------------------------------------------------------- objects
+
+bool object::contains(double px, double py) const {
+    const int shape = mask_index >= 0 ? mask_index : sprite_index;
+    if (shape < 0 || !has_runtime()) return false;
+    const sprite_info s = rt().gfx().sprite(shape);
+    if (!s.exists) return false;
+    const double x1 = x - s.xorigin * image_xscale, x2 = x1 + s.width * image_xscale;
+    const double y1 = y - s.yorigin * image_yscale, y2 = y1 + s.height * image_yscale;
+    return px >= std::min(x1, x2) && px <= std::max(x1, x2) && py >= std::min(y1, y2) && py <= std::max(y1, y2);
+}
+
+void object::destroy() {
+    if (!alive_) return;
+    alive_ = false;
+    on_destroy();
+}
+
+runtime::runtime(backend& gfx) : gfx_(gfx) {
+    if (running) throw std::logic_error("only one runtime may run at a time");
+    running = this;
+    set_backend(&gfx);
+}
+
+runtime::~runtime() {
+    for (auto& o : objects_) o->destroy();
+    objects_.clear();
+    running = nullptr;
+}
+
+void runtime::adopt(std::unique_ptr<object> obj, double x, double y) {
+    object* raw = obj.get();
+    raw->x = x;
+    raw->y = y;
+    raw->serial_ = next_serial_++;
+    objects_.push_back(std::move(obj));
+    as_current(current_object_, raw, [&] { raw->on_create(); });
+}
+
+bool runtime::holds(const object* o) const {
+    return std::any_of(objects_.begin(), objects_.end(), [&](auto& p) { return p.get() == o && p->alive(); });
+}
+
+// Calls f on every live object born before the serial, in creation order. Objects may be created or
+// destroyed meanwhile: new ones are appended (and skipped), dead ones stay in place until sweep.
+template <class F>
+void runtime::each_live(std::uint64_t born_before, F&& f) {
+    for (std::size_t i = 0; i < objects_.size(); ++i) {
+        object* o = objects_[i].get();
+        if (o->alive() && o->serial_ < born_before) as_current(current_object_, o, [&] { f(*o); });
+    }
+}
+
+void runtime::sweep() {
+    std::erase_if(objects_, [](auto& o) { return !o->alive(); });
+}
+
+// ---------------------------------------------------------------- screens
+
+void runtime::add_screen(std::string name, std::function<void()> place) {
+    screens_.push_back({std::move(name), std::move(place)});
+}
+
+static int index_of(const std::vector<screen_def>& screens, const std::string& name) {
+    for (std::size_t i = 0; i < screens.size(); ++i)
+        if (screens[i].name == name) return static_cast<int>(i);
+    return -1;
+}
+
+void runtime::start(const std::string& first_screen) {
+    current_ = index_of(screens_, first_screen);
+    if (current_ < 0) throw std::invalid_argument("no screen named " + first_screen);
+    if (screens_[static_cast<std::size_t>(current_)].place) screens_[static_cast<std::size_t>(current_)].place();
+}
+
+void runtime::goto_screen(const std::string& name) {
+    const int i = index_of(screens_, name);
+    assert(i >= 0 && "unknown screen");
+    if (i >= 0) pending_ = i;
+}
+
+void runtime::goto_next() {
+    if (current_ + 1 < screen_count()) pending_ = current_ + 1;
+}
+
+void runtime::goto_previous() {
+    if (current_ > 0) pending_ = current_ - 1;
+}
+
+const std::string& runtime::screen_name() const {
+    static const std::string none;
+    return current_ < 0 ? none : screens_[static_cast<std::size_t>(current_)].name;
+}
+
+bool runtime::screen_is_last() const { return current_ == screen_count() - 1; }
+
+void runtime::change_screen() {
+    if (pending_ < 0) return;
+    for (std::size_t i = 0; i < objects_.size(); ++i) {
+        object* o = objects_[i].get();
+        as_current(current_object_, o, [&] { o->destroy(); });
+    }
+    sweep();
+    current_ = pending_;
+    pending_ = -1;
+    if (auto& place = screens_[static_cast<std::size_t>(current_)].place) place();
+}
+
+// ---------------------------------------------------------------- input
+
+void runtime::push_event(input_event e) { queue_.push_back(std::move(e)); }
+
+bool runtime::key_pressed(int key) const {
+    return std::find(keys_pressed_.begin(), keys_pressed_.end(), key) != keys_pressed_.end();
+}
+
+bool runtime::key_held(int key) const {
+    return std::find(keys_down_.begin(), keys_down_.end(), key) != keys_down_.end();
+}
+
+void runtime::deliver(const input_event& e) {
+    using k = input_event::kind;
+    const std::uint64_t born_before = next_serial_;
+    switch (e.type) {
+        case k::move:
+            pointer_x_ = e.x, pointer_y_ = e.y;
+            break;
+        case k::press:
+            pointer_x_ = e.x, pointer_y_ = e.y;
+            pointer_held_ = pointer_pressed_ = true;
+            each_live(born_before, [](object& o) { o.on_press(); });
+            break;
+        case k::release:
+            pointer_x_ = e.x, pointer_y_ = e.y;
+            pointer_held_ = false;
+            pointer_released_ = true;
+            // Taps first, so a tap still sees what the release handlers are about to clear.
+            each_live(born_before, [&](object& o) {
+                if (o.contains(e.x, e.y)) o.on_tap();
+            });
+            each_live(born_before, [](object& o) { o.on_release(); });
+            break;
+        case k::key_down:
+            if (!key_held(e.key)) keys_down_.push_back(e.key);
+            keys_pressed_.push_back(e.key);
+            each_live(born_before, [&](object& o) { o.on_key_press(e.key); });
+            break;
+        case k::key_up:
+            std::erase(keys_down_, e.key);
+            each_live(born_before, [&](object& o) { o.on_key_release(e.key); });
+            break;
+        case k::text:
+            typed_text_ += e.text;
+            break;
+        case k::quit:
+            quit_ = true;
+            break;
+        case k::targets_lost:
+            break;
+    }
+}
+
+// ---------------------------------------------------------------- frames
+
+void runtime::run_frame() {
+    pointer_pressed_ = pointer_released_ = false;
+    keys_pressed_.clear();
+    gfx_.poll_events(queue_);
+    std::vector<input_event> events;
+    events.swap(queue_);
+
+    ads& ad = advertising();
+    ad.tick(gfx_.now_ms());
+    for (const auto& e : events) {
+        if (!ad.showing()) {
+            deliver(e);
+            continue;
+        }
+        // While an interstitial covers the app it takes the input: a tap or Back closes it.
+        using k = input_event::kind;
+        if (e.type == k::press || e.type == k::move || e.type == k::release) pointer_x_ = e.x, pointer_y_ = e.y;
+        if (e.type == k::release || (e.type == k::key_up && e.key == key_back)) {
+            pointer_held_ = false;
+            ad.dismiss();
+        }
+        if (e.type == k::quit) quit_ = true;
+    }
+    sweep();
+
+    const std::uint64_t born_before = next_serial_;
+    each_live(born_before, [](object& o) {
+        for (int i = 0; i < object::timer_count; ++i) {
+            int& t = o.timers_[static_cast<std::size_t>(i)];
+            if (t > 0 && --t == 0) {
+                t = -1;
+                if (o.alive()) o.on_timer(i);
+            }
+        }
+    });
+    sweep();
+
+    each_live(next_serial_, [](object& o) { o.on_update(); });
+    sweep();
+
+    gfx_.begin_frame();
+    std::vector<object*> order;
+    order.reserve(objects_.size());
+    for (auto& o : objects_)
+        if (o->alive()) order.push_back(o.get());
+    std::stable_sort(order.begin(), order.end(), [](object* a, object* b) { return a->depth > b->depth; });
+    for (object* o : order)
+        if (o->alive()) as_current(current_object_, o, [&] { o->on_draw(); });
+    if (ad.showing()) ad.draw();
+    gfx_.end_frame();
+    sweep();
+
+    change_screen();
+    ++frames_;
+}
+
+}  // namespace platform

@@ -1,0 +1,54 @@
+#include "platform/letterbox.hpp"
+
+#include <gtest/gtest.h>
+
+using namespace platform;
+
+struct fit_case {
+    int window_w, window_h;
+    double scale, offset_x, offset_y;
+};
+
+TEST(letterbox, fits_the_canvas_with_bars_on_the_long_side) {
+    const fit_case cases[] = {
+        {720, 1280, 1, 0, 0},        // exact
+        {360, 640, 0.5, 0, 0},       // half
+        {1000, 1280, 1, 140, 0},     // wider: bars left and right
+        {720, 1600, 1, 0, 160},      // taller: bars above and below
+        {1920, 1080, 0.84375, 56.25 + 600, 0},
+    };
+    for (const auto& c : cases) {
+        const letterbox lb = fit_canvas(720, 1280, c.window_w, c.window_h);
+        EXPECT_DOUBLE_EQ(lb.scale, c.scale) << c.window_w << "x" << c.window_h;
+        EXPECT_DOUBLE_EQ(lb.offset_x, c.offset_x) << c.window_w << "x" << c.window_h;
+        EXPECT_DOUBLE_EQ(lb.offset_y, c.offset_y) << c.window_w << "x" << c.window_h;
+    }
+}
+
+TEST(letterbox, maps_the_pointer_back_to_the_canvas) {
+    const letterbox lb = fit_canvas(720, 1280, 1920, 1080);
+    const point corner = window_to_canvas(lb, lb.offset_x, 0);
+    EXPECT_DOUBLE_EQ(corner.x, 0);
+    EXPECT_DOUBLE_EQ(corner.y, 0);
+    const point far = window_to_canvas(lb, 1920 - lb.offset_x, 1080);
+    EXPECT_DOUBLE_EQ(far.x, 720);
+    EXPECT_DOUBLE_EQ(far.y, 1280);
+    const point bar = window_to_canvas(lb, 10, 540);  // in the left bar: outside the canvas
+    EXPECT_LT(bar.x, 0);
+    const point back = canvas_to_window(lb, 360, 640);
+    EXPECT_DOUBLE_EQ(window_to_canvas(lb, back.x, back.y).x, 360);
+}
+
+TEST(letterbox, degenerate_window_keeps_a_usable_mapping) {
+    const letterbox lb = fit_canvas(720, 1280, 0, 0);
+    EXPECT_GT(lb.scale, 0);
+}
+
+TEST(letterbox, default_window_fits_the_display) {
+    const point big = default_window_size(720, 1280, 3840, 2160);
+    EXPECT_LE(big.y, 2160 * 0.9);
+    EXPECT_DOUBLE_EQ(big.x / big.y, 720.0 / 1280.0);
+    const point small = default_window_size(720, 1280, 1366, 768);
+    EXPECT_LE(small.y, 768 * 0.9);
+    EXPECT_NEAR(small.y, 1280 * 0.5, 1e-9);
+}

@@ -1,0 +1,261 @@
+// The frame model, played through scripted input on the fake backend.
+#include "platform/fake_backend.hpp"
+#include "platform/runtime.hpp"
+#include "platform/script.hpp"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+using namespace platform;
+
+namespace {
+
+std::vector<std::string> journal;
+
+// An object that writes every handler it receives into the journal, under its name.
+struct probe : object {
+    std::string name;
+    explicit probe(std::string n, int shape_sprite = -1) : name(std::move(n)) { sprite_index = shape_sprite; }
+    void log(const std::string& what) { journal.push_back(name + ":" + what); }
+    void on_create() override { log("create"); }
+    void on_update() override { log("update"); }
+    void on_draw() override { log("draw"); }
+    void on_press() override { log("press"); }
+    void on_release() override { log("release"); }
+    void on_tap() override { log("tap"); }
+    void on_key_press(int key) override { log("keydown" + std::to_string(key)); }
+    void on_key_release(int key) override { log("keyup" + std::to_string(key)); }
+    void on_timer(int i) override { log("timer" + std::to_string(i)); }
+    void on_destroy() override { log("destroy"); }
+};
+
+struct runtime_fixture : ::testing::Test {
+    fake_backend gfx;
+    runtime r{gfx};
+    void SetUp() override {
+        journal.clear();
+        gfx.add_sprite(1, 100, 100, 50, 50);  // a 100 x 100 shape around the object's position
+        r.add_screen("first", [] {});
+        r.add_screen("second", [this] { r.create<probe>(0, 0, "placed"); });
+        r.start("first");
+    }
+    void play(const std::string& script) {
+        play_script(r, parse_script(script), [](const std::string&) {});
+    }
+    std::vector<std::string> only(const std::string& prefix) const {
+        std::vector<std::string> out;
+        for (auto& j : journal)
+            if (j.rfind(prefix, 0) == 0) out.push_back(j);
+        return out;
+    }
+};
+
+// A button that hides the layer below on a tap, and a layer that closes on any release.
+struct swipe_layer : probe {
+    bool swipe = true;
+    swipe_layer() : probe("layer") {}
+    void on_release() override {
+        log("release swipe=" + std::to_string(swipe));
+        swipe = false;
+    }
+};
+struct swipe_card : probe {
+    swipe_layer* layer;
+    explicit swipe_card(swipe_layer* l) : probe("card", 1), layer(l) {}
+    void on_tap() override { log("tap swipe=" + std::to_string(layer->swipe)); }
+};
+
+}  // namespace
+
+TEST_F(runtime_fixture, tap_comes_before_every_release_handler_of_the_same_touch) {
+    auto* layer = r.create<swipe_layer>(0, 0);  // created first, so it would be first in creation order
+    r.create<swipe_card>(200, 200, layer);
+    journal.clear();
+    play("tap 200 200");
+    EXPECT_EQ(only("card:tap"), std::vector<std::string>{"card:tap swipe=1"});
+    auto taps_and_releases = journal;
+    std::erase_if(taps_and_releases, [](auto& s) { return s.find("tap") == std::string::npos &&
+                                                         s.find("release") == std::string::npos; });
+    ASSERT_EQ(taps_and_releases.size(), 3u);
+    EXPECT_EQ(taps_and_releases[0], "card:tap swipe=1");
+}
+
+TEST_F(runtime_fixture, a_tap_needs_the_release_over_the_shape) {
+    r.create<probe>(200, 200, "button", 1);
+    play("tap 251 200\ntap 250 250\ntap 149 200");  // just outside, on the corner, just outside
+    EXPECT_EQ(only("button:tap").size(), 1u);
+    EXPECT_EQ(only("button:release").size(), 3u);
+}
+
+namespace {
+// Creates a child on every press and on every release; the child must not see the event that made it.
+struct spawner : probe {
+    spawner() : probe("spawner") {}
+    void on_press() override { rt().create<probe>(0, 0, "child", 1); }
+    void on_release() override { rt().create<probe>(0, 0, "late", 1); }
+};
+}  // namespace
+
+TEST_F(runtime_fixture, an_object_made_during_an_event_misses_that_event_but_gets_the_rest_of_the_frame) {
+    r.create<spawner>(0, 0);
+    journal.clear();
+    play("press 0 0");
+    EXPECT_EQ(only("child:press").size(), 0u);
+    EXPECT_EQ(only("child:update").size(), 1u);
+    EXPECT_EQ(only("child:draw").size(), 1u);
+    play("release");
+    // The first child takes the tap and the release of this touch; the one made by the release does not.
+    EXPECT_EQ(only("child:tap").size(), 1u);
+    EXPECT_EQ(only("child:release").size(), 1u);
+    EXPECT_EQ(only("late:tap").size(), 0u);
+    EXPECT_EQ(only("late:release").size(), 0u);
+}
+
+namespace {
+struct destroys_on_tap : probe {
+    destroys_on_tap() : probe("victim", 1) {}
+    void on_tap() override {
+        log("tap");
+        destroy();
+    }
+};
+struct destroys_others : probe {
+    destroys_others() : probe("killer") {}
+    void on_press() override { rt().destroy_all<destroys_on_tap>(); }
+};
+}  // namespace
+
+TEST_F(runtime_fixture, a_destroyed_object_receives_nothing_more) {
+    r.create<destroys_on_tap>(0, 0);
+    play("tap 0 0\nwait 1");
+    EXPECT_EQ(only("victim:tap").size(), 1u);
+    EXPECT_EQ(only("victim:release").size(), 0u) << "destroyed by its tap, so no release";
+    EXPECT_EQ(only("victim:destroy").size(), 1u);
+    EXPECT_FALSE(r.exists<destroys_on_tap>());
+
+    journal.clear();
+    r.create<destroys_others>(0, 0);
+    r.create<destroys_on_tap>(0, 0);
+    journal.clear();
+    play("press 0 0");
+    EXPECT_EQ(only("victim:press").size(), 0u) << "destroyed earlier in the same event";
+    EXPECT_EQ(only("victim:update").size(), 0u);
+    EXPECT_EQ(only("victim:draw").size(), 0u);
+}
+
+namespace {
+struct leaves_on_update : probe {
+    leaves_on_update() : probe("leaver") {}
+    void on_update() override {
+        log("update screen=" + rt().screen_name());
+        rt().goto_screen("second");
+    }
+    void on_draw() override { log("draw screen=" + rt().screen_name()); }
+};
+}  // namespace
+
+TEST_F(runtime_fixture, a_change_of_screen_takes_effect_at_the_end_of_the_frame) {
+    r.create<leaves_on_update>(0, 0);
+    journal.clear();
+    r.run_frame();
+    const std::vector<std::string> expected = {"leaver:update screen=first", "leaver:draw screen=first",
+                                               "leaver:destroy", "placed:create"};
+    EXPECT_EQ(journal, expected);
+    EXPECT_EQ(r.screen_name(), "second");
+    EXPECT_FALSE(r.exists<leaves_on_update>());
+    EXPECT_EQ(r.count<probe>(), 1);
+}
+
+TEST_F(runtime_fixture, back_arrives_as_the_release_of_key_8) {
+    r.create<probe>(0, 0, "screen");
+    journal.clear();
+    play("key 8");
+    EXPECT_EQ(only("screen:key"), (std::vector<std::string>{"screen:keydown8", "screen:keyup8"}));
+    EXPECT_TRUE(r.key_pressed(key_back));
+    EXPECT_FALSE(r.key_held(key_back));
+}
+
+namespace {
+struct timed : probe {
+    timed() : probe("timed") {}
+    void on_create() override { set_timer(0, 2); }
+};
+}  // namespace
+
+TEST_F(runtime_fixture, a_two_frame_timer_fires_before_the_updates_of_the_second_frame) {
+    r.create<probe>(0, 0, "early");
+    r.create<timed>(0, 0);
+    journal.clear();
+    r.run_frame();
+    EXPECT_TRUE(only("timed:timer").empty());
+    journal.clear();
+    r.run_frame();
+    ASSERT_GE(journal.size(), 2u);
+    EXPECT_EQ(journal[0], "timed:timer0") << "before the update of an object made earlier";
+    EXPECT_EQ(journal[1], "early:update");
+    journal.clear();
+    r.run_frame();
+    EXPECT_TRUE(only("timed:timer").empty()) << "fires once";
+}
+
+TEST_F(runtime_fixture, draws_follow_depth_and_updates_follow_creation) {
+    auto* a = r.create<probe>(0, 0, "a");
+    auto* b = r.create<probe>(0, 0, "b");
+    auto* c = r.create<probe>(0, 0, "c");
+    a->depth = -10;  // lowest: drawn last, on top
+    b->depth = 5;
+    c->depth = 5;  // tie with b: creation order
+    journal.clear();
+    r.run_frame();
+    const std::vector<std::string> expected = {"a:update", "b:update", "c:update", "b:draw", "c:draw", "a:draw"};
+    EXPECT_EQ(journal, expected);
+}
+
+TEST_F(runtime_fixture, lookups_by_type) {
+    r.create<probe>(0, 0, "p1");
+    r.create<timed>(0, 0);
+    r.create<probe>(0, 0, "p2");
+    EXPECT_EQ(r.count<probe>(), 3);  // a timed is a probe too
+    EXPECT_EQ(r.count<timed>(), 1);
+    EXPECT_EQ(r.nth<probe>(2)->name, "p2");
+    EXPECT_EQ(r.nth<probe>(3), nullptr);
+    r.destroy_all<timed>();
+    EXPECT_FALSE(r.exists<timed>());
+    EXPECT_EQ(r.count<probe>(), 2);
+}
+
+TEST_F(runtime_fixture, pointer_state_and_typed_text) {
+    play("press 10 20");
+    EXPECT_TRUE(r.pointer_held());
+    EXPECT_TRUE(r.pointer_pressed());
+    EXPECT_EQ(r.pointer_x(), 10);
+    play("move 30 40");
+    EXPECT_FALSE(r.pointer_pressed());
+    EXPECT_EQ(r.pointer_y(), 40);
+    play("release");
+    EXPECT_FALSE(r.pointer_held());
+    EXPECT_TRUE(r.pointer_released());
+    play("wait 1");
+    EXPECT_FALSE(r.pointer_released()) << "released only in its own frame";
+    play("text привет\ntext  мир");
+    EXPECT_EQ(r.typed_text(), "приветмир");
+}
+
+TEST_F(runtime_fixture, screen_order_navigation) {
+    r.add_screen("third", {});
+    EXPECT_EQ(r.screen_index(), 0);
+    r.goto_previous();  // nothing before the first
+    r.run_frame();
+    EXPECT_EQ(r.screen_index(), 0);
+    r.goto_next();
+    r.run_frame();
+    EXPECT_EQ(r.screen_name(), "second");
+    r.goto_next();
+    r.run_frame();
+    EXPECT_TRUE(r.screen_is_last());
+    r.goto_next();
+    r.run_frame();
+    EXPECT_EQ(r.screen_name(), "third");
+}
