@@ -18,7 +18,7 @@ using namespace platform;
 
 namespace {
 
-constexpr int sheet_w = 2420, sheet_h = 2100;
+constexpr int sheet_w = 2420, sheet_h = 1500;
 constexpr int cell_w = 220, face_h = 358;  // a face at 0.25
 
 void label(double x, double y, const std::string& text) {
@@ -60,15 +60,14 @@ int main(int argc, char** argv) {
             const double x = 10 + (k % 11) * cell_w, y = 10 + (k / 11) * (face_h + 60);
             sprite_in_box(tarot::spr_carts, k, "spr_carts " + std::to_string(k), x, y, cell_w - 10, face_h);
         }
-        // Every other sprite, in boxes of 300 x 300 (the background and the logo larger).
-        double x = 10, y = 2 * (face_h + 60) + 30;
+        // Every other sprite in one row, in boxes that keep the screen-sized ones readable.
+        double x = 10;
+        const double y = 2 * (face_h + 60) + 20;
         for (const auto& [id, def] : table.sprites) {
             if (id == tarot::spr_carts) continue;
-            const bool big = def.width >= 700;
-            const double w = big ? 360 : 260, h = big ? 640 : 260;
-            if (x + w > sheet_w) x = 10, y += 700;
-            sprite_in_box(id, 0, std::to_string(id) + " " + def.name, x, y, w, h);
-            x += w + 30;
+            const double w = def.width >= 700 ? 300 : 150;
+            sprite_in_box(id, 0, std::to_string(id) + "#" + def.name, x, y, w, 540);
+            x += w + 12;
         }
         gfx.end_frame();
         if (fs::path(out).has_parent_path()) fs::create_directories(fs::path(out).parent_path());

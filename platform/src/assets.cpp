@@ -1,5 +1,5 @@
 // The asset manifest: one declaration a line.
-//   font ID NAME FILE PIXELS
+//   font ID NAME FILE PIXELS [bold]     bold: the face emboldened by the rasteriser
 //   sprite ID NAME WIDTH HEIGHT XORIGIN YORIGIN
 //   frame                                   starts the next frame of the last sprite
 //   svg FILE [X Y W H]                      a layer; without a box it covers the whole sprite
@@ -63,7 +63,13 @@ asset_table read_manifest(const std::string& manifest_path, const std::string& a
         if (kind == "font") {
             int id = 0;
             font_def def;
-            if (!(words >> id >> def.name >> def.file >> def.pixel_size)) fail("expected: font ID NAME FILE PIXELS");
+            if (!(words >> id >> def.name >> def.file >> def.pixel_size))
+                fail("expected: font ID NAME FILE PIXELS [bold]");
+            std::string style;
+            if (words >> style) {
+                if (style != "bold") fail("unknown font style '" + style + "'");
+                def.bold = true;
+            }
             def.file = join(font_dir, def.file);
             require_file(def.file);
             table.fonts.emplace_back(id, def);

@@ -75,7 +75,9 @@ TEST(manifest, declares_every_sprite_and_font_the_code_uses) {
         {"s_coin", 1},                      {"s_world", 4}};
     for (const auto& [name, id] : sprites) EXPECT_EQ(table.sprite_id(name), id) << name;
     for (const auto& [id, def] : table.sprites)
-        if (id == spr_carts) EXPECT_EQ(def.frames.size(), 22u);
+        if (id == spr_carts) {
+            EXPECT_EQ(def.frames.size(), 22u);
+        }
     const std::pair<const char*, int> fonts[] = {{"f_norm", f_norm},       {"f_big", f_big},
                                                  {"f_norm_italic", f_norm_italic}, {"f_norm_bold", f_norm_bold},
                                                  {"f_menu", f_menu},       {"f_posadka", f_posadka}};

@@ -14,6 +14,9 @@ struct font_def {
     std::string name;  // f_norm, f_big, ...
     std::string file;  // full path of the font file
     int pixel_size = 30;
+    // Emboldened by the rasteriser. EB Garamond's own Bold has no Cyrillic, so bold text is the
+    // Regular face made heavier.
+    bool bold = false;
 };
 
 // An SVG file rasterised into the box (x, y, w, h) of the sprite, in sprite pixels.
