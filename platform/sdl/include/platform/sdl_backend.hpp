@@ -1,0 +1,79 @@
+#pragma once
+// The SDL2 backend: a resizable window with the canvas letterboxed into it, or headless (the offscreen
+// video driver and the software renderer, no window). Glyphs come from one atlas per font; strings are
+// drawn as batched quads, or, on a software canvas, blended straight from the atlas. No texture is ever
+// made per string or per frame.
+#include "platform/backend.hpp"
+
+#include <memory>
+#include <string>
+
+struct SDL_Renderer;
+
+namespace platform::sdl {
+
+struct options {
+    bool headless = false;
+    int canvas_w = 720, canvas_h = 1280;
+    std::string title = "Таро";
+};
+
+// True when a video display can be opened (SDL_VIDEODRIVER or a DISPLAY/WAYLAND_DISPLAY is usable).
+bool display_available();
+
+class sdl_backend final : public backend {
+public:
+    // Throws std::runtime_error with a clear message when SDL, the window or the renderer fail.
+    explicit sdl_backend(const options& opts);
+    ~sdl_backend() override;
+
+    void define_font(int id, const font_def& def) override;
+    void define_sprite(int id, const sprite_def& def) override;
+
+    double text_width(int font, std::string_view utf8) override;
+    double line_height(int font) override;
+    void draw_text(double x, double y, std::string_view utf8, const text_style& style) override;
+
+    sprite_info sprite(int id) override;
+    void draw_sprite(int id, int frame, double x, double y, double xscale, double yscale, colour blend,
+                     double alpha) override;
+    void draw_sprite_part(int id, int frame, double left, double top, double w, double h, double x, double y,
+                          double xscale, double yscale, colour blend, double alpha) override;
+
+    void fill_rect(double x1, double y1, double x2, double y2, colour col, double alpha) override;
+    void draw_line(double x1, double y1, double x2, double y2, double width, colour col, double alpha) override;
+
+    int target_create(int w, int h) override;
+    bool target_exists(int id) override;
+    void target_free(int id) override;
+    bool target_push(int id) override;
+    void target_pop() override;
+    void clear(colour col, double alpha) override;
+    void draw_target(int id, double x, double y, double alpha) override;
+    int target_width(int id) override;
+    int target_height(int id) override;
+    int sprite_from_target(int id, int x, int y, int w, int h, bool smooth, double xorigin,
+                           double yorigin) override;
+    void lose_all_targets() override;
+
+    void begin_frame() override;
+    void end_frame() override;
+    void poll_events(std::vector<input_event>& out) override;
+    double now_ms() override;
+    void open_url(std::string_view url) override;
+    void show_message(std::string_view text) override;
+    void save_screenshot(const std::string& png_path) override;
+
+    // Reads back one pixel of the last finished frame (tests): red | green << 8 | blue << 16 | alpha << 24.
+    unsigned pixel(int x, int y);
+    // The renderer everything is drawn with, for benchmarks that draw beside the backend. Its target is
+    // the backend's own business between calls.
+    SDL_Renderer* sdl_renderer();
+
+    struct impl;
+
+private:
+    std::unique_ptr<impl> impl_;
+};
+
+}  // namespace platform::sdl

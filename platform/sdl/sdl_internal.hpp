@@ -1,0 +1,148 @@
+#pragma once
+// Internals of the SDL backend shared by its sources: UTF-8 decoding, colour conversion, the glyph
+// atlas of one font and the composing of sprite frames.
+#include "platform/assets.hpp"
+#include "platform/types.hpp"
+
+#include <SDL.h>
+#include <SDL_ttf.h>
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+namespace platform::sdl::detail {
+
+// --- UTF-8 --------------------------------------------------------------------------------------
+
+// The code point starting at s[i]; advances i. An invalid or truncated sequence gives U+FFFD and
+// consumes only its maximal valid prefix, so the byte that broke it starts the next character.
+inline char32_t next_code_point(std::string_view s, std::size_t& i) {
+    const auto b0 = static_cast<unsigned char>(s[i++]);
+    if (b0 < 0x80) return b0;
+    int need = 0;
+    char32_t cp = 0;
+    unsigned char lo = 0x80, hi = 0xBF;
+    if (b0 >= 0xC2 && b0 <= 0xDF) {
+        need = 1;
+        cp = b0 & 0x1Fu;
+    } else if (b0 >= 0xE0 && b0 <= 0xEF) {
+        need = 2;
+        cp = b0 & 0x0Fu;
+        if (b0 == 0xE0) lo = 0xA0;  // overlong
+        if (b0 == 0xED) hi = 0x9F;  // surrogates
+    } else if (b0 >= 0xF0 && b0 <= 0xF4) {
+        need = 3;
+        cp = b0 & 0x07u;
+        if (b0 == 0xF0) lo = 0x90;  // overlong
+        if (b0 == 0xF4) hi = 0x8F;  // beyond U+10FFFF
+    } else {
+        return 0xFFFD;
+    }
+    for (int k = 0; k < need; ++k) {
+        if (i >= s.size()) return 0xFFFD;
+        const auto b = static_cast<unsigned char>(s[i]);
+        if (b < lo || b > hi) return 0xFFFD;
+        lo = 0x80;
+        hi = 0xBF;
+        cp = (cp << 6) | (b & 0x3Fu);
+        ++i;
+    }
+    return cp;
+}
+
+// --- colour -------------------------------------------------------------------------------------
+
+inline Uint8 alpha_byte(double alpha) {
+    if (!(alpha > 0)) return 0;  // also NaN
+    if (alpha >= 1) return 255;
+    return static_cast<Uint8>(alpha * 255 + 0.5);
+}
+
+inline SDL_Color sdl_colour(colour c, double alpha) {
+    return SDL_Color{static_cast<Uint8>(colour_red(c)), static_cast<Uint8>(colour_green(c)),
+                     static_cast<Uint8>(colour_blue(c)), alpha_byte(alpha)};
+}
+
+// --- glyph atlas --------------------------------------------------------------------------------
+
+// One font at one pixel size: advances per code point, and glyphs rasterised once each into shelf-packed
+// atlas pages. Owns the TTF_Font and the page textures. With keep_coverage, every page also keeps its
+// coverage in memory, so that strings can be blended straight into a surface (see blend_into).
+class font_atlas {
+public:
+    font_atlas(SDL_Renderer* renderer, TTF_Font* font, bool keep_coverage);
+    ~font_atlas();
+    font_atlas(const font_atlas&) = delete;
+    font_atlas& operator=(const font_atlas&) = delete;
+
+    float advance(char32_t cp) { return measured(cp).advance; }
+    double width(std::string_view utf8);
+    int height() const { return height_; }
+    int ascent() const { return ascent_; }
+    int page_count() const { return static_cast<int>(pages_.size()); }
+
+    // Draws one line with its line box's top-left corner at (x, y), rounded to whole pixels: one
+    // SDL_RenderGeometry call per atlas page used.
+    void draw(double x, double y, std::string_view utf8, SDL_Color col);
+    // The same picture blended by hand into an ARGB8888 surface, as SDL's blend mode would. SDL's software
+    // renderer blits each glyph with a generic colour-modulating loop; this is several times faster.
+    // Needs keep_coverage.
+    void blend_into(SDL_Surface* dst, double x, double y, std::string_view utf8, SDL_Color col);
+
+    // Forgets every page texture (the renderer lost them); glyphs are rasterised again when drawn.
+    void drop_textures();
+
+private:
+    struct glyph {
+        float advance = 0;
+        bool measured = false, rasterised = false;
+        std::int16_t page = -1;                      // -1: nothing to draw (blank, control, or too big for a page)
+        std::int16_t dx = 0, dy = 0;                 // ink box corner from the pen and the line top
+        std::uint16_t sx = 0, sy = 0, w = 0, h = 0;  // ink box in the page
+    };
+    struct page {
+        SDL_Texture* tex = nullptr;
+        int shelf_x = 0, shelf_y = 0, shelf_h = 0;
+        std::vector<Uint8> coverage;  // page_side_ squared and some slack, when kept
+    };
+
+    glyph& slot(char32_t cp);
+    glyph& measured(char32_t cp);
+    glyph& rasterised(char32_t cp);
+    bool place(int w, int h, int& page_index, int& x, int& y);
+
+    SDL_Renderer* renderer_;
+    TTF_Font* font_;
+    bool keep_coverage_;
+    int height_ = 0, ascent_ = 0, page_side_ = 512;
+    // Cyrillic ends below U+0500, so every character of our texts has a flat slot.
+    static constexpr char32_t flat_limit = 0x500;
+    std::vector<glyph> flat_;
+    std::unordered_map<char32_t, glyph> others_;
+    std::vector<page> pages_;
+    std::vector<std::vector<SDL_Vertex>> batch_;  // per page, reused by every draw
+    std::vector<int> indices_;
+};
+
+// --- sprite composing ---------------------------------------------------------------------------
+
+// Gives the font of the font table at its pixel size times scale, owned by the caller of compose_frame;
+// nullptr when the font is not defined.
+using font_source = std::function<TTF_Font*(int font, double scale)>;
+
+// Composes one frame of a sprite at a scale of its full size (1, 1/2, 1/4 ...) into a new RGBA32
+// surface: SVG layers rasterised into their scaled boxes, text layers typeset at the scaled size.
+// Throws std::runtime_error naming the file when an SVG cannot be read or parsed.
+SDL_Surface* compose_frame(const sprite_def& def, int frame, double scale, const font_source& fonts);
+
+// Size of a sprite of w x h at a mip level's scale, never below 1 x 1.
+inline int level_extent(int full, double scale) {
+    const int v = static_cast<int>(full * scale + 0.5);
+    return v < 1 ? 1 : v;
+}
+
+}  // namespace platform::sdl::detail
