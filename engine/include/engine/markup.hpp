@@ -1,0 +1,111 @@
+#pragma once
+// Markup: the tag builders, the argument readers, and the engine state (flags, keywords, constants and
+// user tags) that changes how markup is read.
+//
+// A tag is "<<tag#" id "|" then each argument followed by "|", then ">>"; a line break is
+// "<<line#" gap "|>>", the gap in pixels or "back". Positions count characters (code points) from 1.
+//
+//   engine state ...... ts_init, the flag setters, keywords, constants, user tags
+//   builders .......... ts_image ... ts_glow, ts_line, ts_lineback
+//   readers ........... ts_argument, ts_next
+#include "platform/types.hpp"
+
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+// --- engine state -------------------------------------------------------------------------------------
+
+struct ts_string_hash {
+    using is_transparent = void;
+    std::size_t operator()(std::string_view s) const noexcept { return std::hash<std::string_view>{}(s); }
+};
+using ts_constants_map = std::unordered_map<std::string, std::string, ts_string_hash, std::equal_to<>>;
+
+struct usertag_record {
+    std::string trigger;    // opens the tag; an empty trigger never matches
+    double argument_count;  // 0 or more: exactly that many; negative: up to the end word
+    std::string end_word;   // closes the tag
+    int handler;            // routine id; gets the argument texts, returns the markup put in place
+};
+
+// 0 or 1. Read by the layout and the drawing; replaced by ts_init.
+extern double ts_usertag_use;
+extern double ts_j;                        // justify mode
+extern double ts_ww;                       // word wrapping with hyphenation
+extern double ts_symb_effects;             // per-character drawing (shake, wave, draw routines)
+extern std::vector<std::string> ts_flist;  // flat: keyword, replacement, keyword, replacement, ...
+extern ts_constants_map ts_varmap;         // constant name -> value text
+extern std::vector<usertag_record> ts_usertags;
+
+// Flags to 0 and fresh, empty registries in place of the old ones.
+void ts_init();
+void ts_justify(double flag);
+void ts_effects(double flag);
+void ts_wordwrapping(double flag);
+void usertag_enable(double flag);
+void ts_add_keyword(std::string keyword, std::string replacement);
+// The first pair with this keyword gets the new replacement; nothing when there is none.
+void ts_replace_keyword(std::string_view keyword, std::string replacement);
+void ts_constant(std::string name, double value);  // stores the value's decimal text
+void usertag_add(std::string trigger, double argument_count, std::string end_word, int handler);
+
+// --- builders -----------------------------------------------------------------------------------------
+// Each returns the text of one tag and touches no state.
+
+// Image types and the two special sizes of ts_image.
+inline constexpr int img_scale = 0;      // scale keeping proportions
+inline constexpr int img_fullscale = 1;  // scale each axis to the box
+inline constexpr int img_partscale = 2;  // cover the box keeping proportions, cut the rest
+inline constexpr int img_part = 3;       // the part at X, Y of size w x h, unscaled
+inline constexpr int img_original = -2;  // the image's own size
+inline constexpr int img_standart = -1;  // the text height of the current font
+
+// Call order (image, w, h, type, X, Y); the markup holds image, type, w, h, X, Y.
+std::string ts_image(double image, double w = -1, double h = -1, double type = 0, double x = 0, double y = 0);
+std::string ts_halign(int value);  // 0, 1, 2 -> 0, 0.5, 1
+std::string ts_valign(int value);
+std::string ts_colour(double colour);
+std::string ts_font(double newfont);
+std::string ts_outline(double enabled, double colour = 0);  // the width is always 1
+std::string ts_space(double pixels);
+std::string ts_underline(double thickness = 0, double colour = -1);
+// target: a routine id (number) or a URL; empty ends the link.
+std::string ts_link(const platform::value& target = std::string(), double hover_colour = -1,
+                    double press_colour = -1);
+std::string ts_shadow(double enabled, double dx = 1, double dy = 1, double colour = 0, double alpha = 1);
+std::string ts_shake(double amount = 0);
+std::string ts_wave(double speed = 0, double amplitude = 0);
+// routine: an id or a routine name (a name that names no routine gives -1). The slot is 15 + offset when
+// that is not negative, else 15.
+std::string ts_drawscript(const platform::value& routine = -1.0, std::optional<double> offset = std::nullopt);
+std::string ts_glow(double colour = -1);
+std::string ts_line(double delta_sep = 0);
+std::string ts_lineback();
+
+// --- readers ------------------------------------------------------------------------------------------
+// An empty end word counts as none.
+
+// The argument that starts at the position, replaced by a constant of that exact name; the end word
+// itself when it stands at the position.
+std::string ts_argument(std::string_view text, int position, std::string_view end_word = {});
+// Where the next argument starts: after the next "|" or after the end word, or the length plus 1.
+int ts_next(std::string_view text, int position, std::string_view end_word = {});
+
+// --- numbers ------------------------------------------------------------------------------------------
+namespace engine {
+// Decimal text of a number: whole numbers with no fraction ("-1", "255"), others so that they read back.
+std::string number_text(double v);
+// A number read from markup: optional spaces and sign, then decimal digits with an optional fraction and
+// exponent; what follows is ignored. Text that does not start like a number reads as 0. The magnitude is
+// held to 1e9, so that sums over a whole text stay finite.
+double read_number(std::string_view s);
+// Like read_number, but only when the whole text is a number (spaces around allowed).
+std::optional<double> read_exact_number(std::string_view s);
+// A number as an int: truncated toward zero, held to +-2^28; NaN gives 0.
+int to_int(double v);
+bool is_whole(double v);  // a whole number in the range of to_int
+}  // namespace engine

@@ -1,0 +1,77 @@
+#include "engine/utf8.hpp"
+
+namespace engine::utf8 {
+
+void append(std::string& out, char32_t cp) {
+    if (cp >= 0xD800 && (cp < 0xE000 || cp > 0x10FFFF)) cp = replacement;
+    if (cp < 0x80) {
+        out.push_back(static_cast<char>(cp));
+    } else if (cp < 0x800) {
+        out.push_back(static_cast<char>(0xC0 | (cp >> 6)));
+        out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
+    } else if (cp < 0x10000) {
+        out.push_back(static_cast<char>(0xE0 | (cp >> 12)));
+        out.push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
+        out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
+    } else {
+        out.push_back(static_cast<char>(0xF0 | (cp >> 18)));
+        out.push_back(static_cast<char>(0x80 | ((cp >> 12) & 0x3F)));
+        out.push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
+        out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
+    }
+}
+
+std::size_t length(std::string_view s) {
+    std::size_t n = 0;
+    for (std::size_t i = 0; i < s.size(); ++n) i = static_cast<unsigned char>(s[i]) < 0x80 ? i + 1 : next(s, i);
+    return n;
+}
+
+std::size_t offset(std::string_view s, std::size_t k) {
+    std::size_t i = 0;
+    while (k > 0 && i < s.size()) {
+        i = static_cast<unsigned char>(s[i]) < 0x80 ? i + 1 : next(s, i);
+        --k;
+    }
+    return i;
+}
+
+bool valid(std::string_view s) {
+    for (std::size_t i = 0; i < s.size();) {
+        if (static_cast<unsigned char>(s[i]) < 0x80) {
+            ++i;
+            continue;
+        }
+        const decoded d = decode_at(s, i);
+        if (!d.valid) return false;
+        i += d.len;
+    }
+    return true;
+}
+
+void append_normalized(std::string& out, std::string_view s) {
+    std::size_t run = 0;  // start of the well-formed run not yet copied
+    for (std::size_t i = 0; i < s.size();) {
+        if (static_cast<unsigned char>(s[i]) < 0x80) {
+            ++i;
+            continue;
+        }
+        const decoded d = decode_at(s, i);
+        if (!d.valid) {
+            out.append(s.substr(run, i - run));
+            append(out, replacement);
+            run = i + 1;
+        }
+        i += d.len;
+    }
+    out.append(s.substr(run));
+}
+
+std::string normalized(std::string_view s) {
+    std::string out;
+    out.reserve(s.size());
+    append_normalized(out, s);
+    return out;
+}
+
+}  // namespace engine::utf8
