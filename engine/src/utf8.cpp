@@ -21,12 +21,6 @@ void append(std::string& out, char32_t cp) {
     }
 }
 
-std::size_t length(std::string_view s) {
-    std::size_t n = 0;
-    for (std::size_t i = 0; i < s.size(); ++n) i = static_cast<unsigned char>(s[i]) < 0x80 ? i + 1 : next(s, i);
-    return n;
-}
-
 std::size_t offset(std::string_view s, std::size_t k) {
     std::size_t i = 0;
     while (k > 0 && i < s.size()) {

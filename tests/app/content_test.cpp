@@ -116,7 +116,8 @@ TEST(card_bodies, use_only_the_characters_the_fonts_cover) {
         const std::string_view s(t);
         for (std::size_t i = 0; i < s.size();) {
             const std::size_t at = i;
-            const char32_t c = platform::utf8::next(s, i);
+            const char32_t c = platform::utf8::decode_at(s, i).cp;
+            i = platform::utf8::next(s, i);
             EXPECT_TRUE(allowed(c)) << "U+" << std::hex << static_cast<unsigned>(c) << " at byte " << std::dec
                                     << at << " of: " << t;
         }

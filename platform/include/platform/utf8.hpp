@@ -1,55 +1,50 @@
 #pragma once
-// UTF-8 decoding. Invalid or cut-short sequences read as U+FFFD, one byte at a time, so decoding never
-// reads past the end and always moves forward.
+// UTF-8 decoding shared by every layer. A character is a code point; a byte that does not begin a
+// well-formed sequence (stray continuation, overlong form, surrogate, above U+10FFFF, cut short) is one
+// character that reads as U+FFFD. Every function here accepts any bytes and never reads past the end.
 #include <cstddef>
+#include <cstdint>
 #include <string_view>
 
 namespace platform::utf8 {
 
 constexpr char32_t replacement = 0xFFFD;
 
-// Decodes the code point starting at byte i and moves i past it. i must be < s.size().
-inline char32_t next(std::string_view s, std::size_t& i) {
-    const auto byte = [&](std::size_t k) { return static_cast<unsigned char>(s[k]); };
-    const unsigned char b0 = byte(i);
-    if (b0 < 0x80) {
-        ++i;
-        return b0;
+struct decoded {
+    char32_t cp;
+    std::uint32_t len;  // bytes taken, at least 1
+    bool valid;
+};
+
+// The character that starts at s[0]; n > 0 bytes are readable.
+inline decoded decode(const unsigned char* s, std::size_t n) {
+    const unsigned c = s[0];
+    if (c < 0x80) return {c, 1, true};
+    auto cont = [&](std::size_t i) { return i < n && (s[i] & 0xC0) == 0x80; };
+    if (c >= 0xC2 && c < 0xE0) {
+        if (cont(1)) return {((c & 0x1Fu) << 6) | (s[1] & 0x3Fu), 2, true};
+    } else if (c >= 0xE0 && c < 0xF0) {
+        if (cont(1) && cont(2) && !(c == 0xE0 && s[1] < 0xA0) && !(c == 0xED && s[1] >= 0xA0))
+            return {((c & 0x0Fu) << 12) | ((s[1] & 0x3Fu) << 6) | (s[2] & 0x3Fu), 3, true};
+    } else if (c >= 0xF0 && c < 0xF5) {
+        if (cont(1) && cont(2) && cont(3) && !(c == 0xF0 && s[1] < 0x90) && !(c == 0xF4 && s[1] >= 0x90))
+            return {((c & 0x07u) << 18) | ((s[1] & 0x3Fu) << 12) | ((s[2] & 0x3Fu) << 6) | (s[3] & 0x3Fu), 4,
+                    true};
     }
-    int extra = 0;
-    char32_t cp = 0;
-    if ((b0 & 0xE0) == 0xC0) extra = 1, cp = b0 & 0x1F;
-    else if ((b0 & 0xF0) == 0xE0) extra = 2, cp = b0 & 0x0F;
-    else if ((b0 & 0xF8) == 0xF0) extra = 3, cp = b0 & 0x07;
-    else {
-        ++i;
-        return replacement;
-    }
-    if (i + static_cast<std::size_t>(extra) >= s.size()) {
-        ++i;
-        return replacement;
-    }
-    for (int k = 1; k <= extra; ++k) {
-        const unsigned char b = byte(i + static_cast<std::size_t>(k));
-        if ((b & 0xC0) != 0x80) {
-            ++i;
-            return replacement;
-        }
-        cp = (cp << 6) | (b & 0x3F);
-    }
-    // Overlong forms, surrogates and values past U+10FFFF are not characters.
-    static constexpr char32_t least[] = {0, 0x80, 0x800, 0x10000};
-    if (cp < least[extra] || (cp >= 0xD800 && cp <= 0xDFFF) || cp > 0x10FFFF) {
-        ++i;
-        return replacement;
-    }
-    i += static_cast<std::size_t>(extra) + 1;
-    return cp;
+    return {replacement, 1, false};
 }
 
+inline decoded decode_at(std::string_view s, std::size_t i) {
+    return decode(reinterpret_cast<const unsigned char*>(s.data()) + i, s.size() - i);
+}
+
+// Byte offset of the character after the one at i (i < s.size()).
+inline std::size_t next(std::string_view s, std::size_t i) { return i + decode_at(s, i).len; }
+
+// The number of characters.
 inline std::size_t length(std::string_view s) {
     std::size_t n = 0;
-    for (std::size_t i = 0; i < s.size(); ++n) next(s, i);
+    for (std::size_t i = 0; i < s.size(); ++n) i = static_cast<unsigned char>(s[i]) < 0x80 ? i + 1 : next(s, i);
     return n;
 }
 
