@@ -4,8 +4,8 @@
 //
 // With an accelerated renderer the canvases are target textures. Headless, or when no accelerated renderer
 // can be had, they are two pixel buffers of ours under one surface that a software renderer draws into:
-// text on the canvas is then blended straight into those pixels, as SDL's software blits of coloured glyphs
-// are the slowest part of a frame.
+// text and render targets on the canvas are then blended straight into those pixels, as SDL's software
+// blits of coloured glyphs and of large pictures are the slowest part of a frame.
 //
 //   start-up and shut-down
 //   fonts and text
@@ -114,6 +114,9 @@ struct sdl_backend::impl {
     struct target_rec {
         texture_ptr tex;
         int w = 0, h = 0;
+        // Software: its pixels as last read back, for blending onto the canvas; stale once it is pushed.
+        sparse_picture copy;
+        bool copy_fresh = false;
     };
 
     options opts;
@@ -162,6 +165,7 @@ struct sdl_backend::impl {
     void draw_region(sprite_rec& r, int frame, double l, double t, double w, double h, double ax, double ay,
                      double xs, double ys, colour blend, double alpha, bool whole);
     void drop_targets();
+    bool read_back(target_rec& r);
     void reset_device();
     const Uint32* finished_frame();
     void fill_soft_canvas(SDL_Color c);
@@ -517,7 +521,10 @@ int sdl_backend::target_create(int w, int h) {
     SDL_SetRenderDrawColor(m.renderer, 0, 0, 0, 0);
     SDL_RenderClear(m.renderer);
     const int id = m.next_target++;
-    m.targets[id] = impl::target_rec{std::move(t), w, h};
+    impl::target_rec& rec = m.targets[id];
+    rec.tex = std::move(t);
+    rec.w = w;
+    rec.h = h;
     m.unbind();
     return id;
 }
@@ -531,7 +538,9 @@ void sdl_backend::target_free(int id) {
 
 bool sdl_backend::target_push(int id) {
     auto& m = *impl_;
-    if (!m.targets.count(id)) return false;
+    const auto it = m.targets.find(id);
+    if (it == m.targets.end()) return false;
+    it->second.copy_fresh = false;  // whatever comes next may draw into it
     m.stack.push_back(id);
     m.unbind();
     return true;
@@ -570,6 +579,19 @@ void sdl_backend::draw_target(int id, double x, double y, double alpha) {
     // Drawing a target into itself has no defined result in SDL.
     if (it == m.targets.end() || !m.ready() || (!m.stack.empty() && m.stack.back() == id)) return;
     if (!usable(x) || !usable(y)) return;
+    if (m.soft && m.stack.empty()) {
+        // SDL's software blit of a picture goes through a generic loop over every pixel, empty or not.
+        const Uint8 a = alpha_byte(alpha);
+        if (!a) return;
+        SDL_RenderFlush(m.renderer);  // what was drawn before lies below
+        if (it->second.copy_fresh || m.read_back(it->second)) {
+            // Whole pixels, as glyphs are placed.
+            it->second.copy.blend_into(m.soft_canvas.get(), static_cast<long long>(std::floor(x + 0.5)),
+                                       static_cast<long long>(std::floor(y + 0.5)), a);
+            return;
+        }
+        m.ready();  // the read back pointed the renderer away
+    }
     SDL_Texture* t = it->second.tex.get();
     SDL_SetTextureColorMod(t, 255, 255, 255);
     SDL_SetTextureAlphaMod(t, alpha_byte(alpha));
@@ -621,6 +643,17 @@ int sdl_backend::sprite_from_target(int id, int x, int y, int w, int h, bool smo
     rec.smooth = smooth;
     m.sprites[sid] = std::move(rec);
     return sid;
+}
+
+bool sdl_backend::impl::read_back(target_rec& r) {
+    std::vector<Uint32> px(static_cast<std::size_t>(r.w) * static_cast<std::size_t>(r.h));
+    SDL_SetRenderTarget(renderer, r.tex.get());
+    const int read = SDL_RenderReadPixels(renderer, nullptr, SDL_PIXELFORMAT_ARGB8888, px.data(), r.w * 4);
+    unbind();
+    if (read != 0) return false;
+    r.copy.assign(px.data(), r.w, r.h, r.w * 4);
+    r.copy_fresh = true;
+    return true;
 }
 
 void sdl_backend::impl::drop_targets() {

@@ -1,6 +1,6 @@
 #pragma once
 // Internals of the SDL backend shared by its sources: UTF-8 decoding, colour conversion, the glyph
-// atlas of one font and the composing of sprite frames.
+// atlas of one font, pictures blended by hand and the composing of sprite frames.
 #include "platform/assets.hpp"
 #include "platform/types.hpp"
 
@@ -126,6 +126,31 @@ private:
     std::vector<page> pages_;
     std::vector<std::vector<SDL_Vertex>> batch_;  // per page, reused by every draw
     std::vector<int> indices_;
+};
+
+// --- pictures -----------------------------------------------------------------------------------
+
+// A copy of an ARGB8888 picture (a render target's pixels) for blending by hand onto a surface of our own:
+// only the runs of each row that hold some non-transparent pixel are kept, so that the mostly empty
+// picture of a text costs little more than its ink to draw.
+struct picture_run {
+    int x = 0, n = 0;    // first pixel and length in its row
+    std::size_t at = 0;  // its first pixel in the kept pixels
+};
+
+class sparse_picture {
+public:
+    // From h rows of w pixels, `pitch` bytes apart.
+    void assign(const Uint32* argb, int w, int h, int pitch);
+    // Blends it onto an ARGB8888 surface with its top-left corner at the whole pixel (x, y), inside the
+    // surface's clip, as SDL_BLENDMODE_BLEND does: the picture's own alpha times `alpha` over each pixel.
+    void blend_into(SDL_Surface* dst, long long x, long long y, Uint8 alpha) const;
+
+private:
+    int w_ = 0, h_ = 0;
+    std::vector<std::size_t> rows_;  // h_ + 1 entries: the runs of row y are runs_[rows_[y] .. rows_[y + 1])
+    std::vector<picture_run> runs_;
+    std::vector<Uint32> px_;  // premultiplied by their alpha
 };
 
 // --- sprite composing ---------------------------------------------------------------------------

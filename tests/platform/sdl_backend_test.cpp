@@ -649,6 +649,99 @@ TEST_F(sdl_backend_test, text_through_a_transparent_target_looks_like_text_on_th
     EXPECT_LE(worst_edge, 64);
 }
 
+// On the software canvas a target is blended by hand; SDL's own blit, still used between targets, is the
+// reference: the same target drawn into a canvas-sized target over the same background, then shown.
+TEST_F(sdl_backend_test, targets_blend_onto_the_canvas_as_sdl_blends_them) {
+    const int pic = gfx->target_create(300, 120), ref = gfx->target_create(720, 1280);
+    ASSERT_GE(pic, 1);
+    ASSERT_GE(ref, 1);
+    ASSERT_TRUE(gfx->target_push(pic));
+    gfx->clear(black, 0);
+    gfx->fill_rect(0, 0, 300, 60, white, 0.4);
+    gfx->fill_rect(200, 70, 290, 110, blue, 1);
+    platform::text_style st;
+    st.col = gold;
+    gfx->draw_text(5, 15, "Золотой текст", st);
+    st.col = red;
+    st.alpha = 0.5;
+    gfx->draw_text(5, 70, "Таро и туз", st);
+    gfx->target_pop();
+
+    const auto background = [&] {
+        gfx->clear(indigo, 1);
+        for (int k = 0; k < 8; ++k) gfx->fill_rect(k * 90, 0, k * 90 + 45, 1280, k % 2 ? white : red, 0.7);
+    };
+    const auto frame_pixels = [&] {
+        std::vector<unsigned> px;
+        px.reserve(720 * 1280);
+        for (int y = 0; y < 1280; ++y)
+            for (int x = 0; x < 720; ++x) px.push_back(gfx->pixel(x, y));
+        return px;
+    };
+    background();
+    next_frame();
+    const std::vector<unsigned> plain = frame_pixels();
+
+    const double nan = std::nan("");
+    struct placing {
+        double x, y, alpha;
+        double sdl_x, sdl_y;  // where SDL is asked to put it: whole pixels, as the canvas rounds
+        bool seen;
+    };
+    const placing cases[] = {
+        {37, 51, 0.5, 37, 51, true},          {-90, -40, 1, -90, -40, true},  // past the top-left corner
+        {-89.6, -40.4, 0.5, -90, -40, true},                                  // rounded like glyphs
+        {600.6, 1230.4, 1, 601, 1230, true},                                  // past the bottom-right corner
+        {-150, 1200, 0.25, -150, 1200, true}, {nan, 100, 1, nan, 100, false}, {1e300, 100, 1, 1e300, 100, false},
+        {100, 100, 0, 100, 100, false},       {800, 100, 1, 800, 100, false},  // wholly off the canvas
+    };
+    for (const placing& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.x << ", " << c.y << " alpha " << c.alpha);
+        background();
+        gfx->draw_target(pic, c.x, c.y, c.alpha);
+        next_frame();
+        const std::vector<unsigned> mine = frame_pixels();
+        ASSERT_TRUE(gfx->target_push(ref));
+        background();
+        gfx->draw_target(pic, c.sdl_x, c.sdl_y, c.alpha);
+        gfx->target_pop();
+        gfx->draw_target(ref, 0, 0, 1);
+        next_frame();
+        const std::vector<unsigned> sdl = frame_pixels();
+        int worst = 0;
+        long changed = 0, strayed = 0;
+        for (std::size_t i = 0; i < mine.size(); ++i) {
+            for (int sh = 0; sh < 32; sh += 8)
+                worst = std::max(worst, std::abs(int((mine[i] >> sh) & 255) - int((sdl[i] >> sh) & 255)));
+            changed += mine[i] != plain[i];
+            const double x = double(i % 720), y = double(i / 720);
+            const bool inside = x >= c.sdl_x && x < c.sdl_x + 300 && y >= c.sdl_y && y < c.sdl_y + 120;
+            strayed += !inside && mine[i] != plain[i];
+        }
+        // Unmodulated, SDL's blit divides by 256 where the sum divides by 255, and borrows between its
+        // packed channels: it alone strays up to 4 from the exact sum.
+        EXPECT_LE(worst, c.alpha == 1 ? 5 : 2);
+        EXPECT_EQ(strayed, 0);
+        if (c.seen)
+            EXPECT_GT(changed, 2000);
+        else
+            EXPECT_EQ(changed, 0);
+    }
+
+    // A target drawn again after being drawn into shows what it holds now, and once lost, nothing.
+    gfx->draw_target(pic, 0, 0, 1);
+    ASSERT_TRUE(gfx->target_push(pic));
+    gfx->clear(red, 1);
+    gfx->target_pop();
+    gfx->draw_target(pic, 0, 200, 1);
+    gfx->lose_all_targets();
+    gfx->draw_target(pic, 0, 400, 1);
+    next_frame();
+    EXPECT_TRUE(at(250, 100).near({0, 0, 255}, 0)) << at(250, 100);
+    EXPECT_TRUE(at(150, 210).near({255, 0, 0}, 0)) << at(150, 210);
+    EXPECT_TRUE(at(150, 410).near({0, 0, 0}, 0)) << at(150, 410);
+}
+
 TEST_F(sdl_backend_test, ids_are_never_reused_and_bad_sizes_give_minus_one) {
     const int a = gfx->target_create(10, 10);
     gfx->target_free(a);
