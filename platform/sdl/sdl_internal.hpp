@@ -14,44 +14,17 @@
 #include <unordered_map>
 #include <vector>
 
+#include "platform/utf8.hpp"
+
 namespace platform::sdl::detail {
 
 // --- UTF-8 --------------------------------------------------------------------------------------
 
-// The code point starting at s[i]; advances i. An invalid or truncated sequence gives U+FFFD and
-// consumes only its maximal valid prefix, so the byte that broke it starts the next character.
+// The code point starting at s[i]; advances i. Decoded as the engine decodes, so that widths agree.
 inline char32_t next_code_point(std::string_view s, std::size_t& i) {
-    const auto b0 = static_cast<unsigned char>(s[i++]);
-    if (b0 < 0x80) return b0;
-    int need = 0;
-    char32_t cp = 0;
-    unsigned char lo = 0x80, hi = 0xBF;
-    if (b0 >= 0xC2 && b0 <= 0xDF) {
-        need = 1;
-        cp = b0 & 0x1Fu;
-    } else if (b0 >= 0xE0 && b0 <= 0xEF) {
-        need = 2;
-        cp = b0 & 0x0Fu;
-        if (b0 == 0xE0) lo = 0xA0;  // overlong
-        if (b0 == 0xED) hi = 0x9F;  // surrogates
-    } else if (b0 >= 0xF0 && b0 <= 0xF4) {
-        need = 3;
-        cp = b0 & 0x07u;
-        if (b0 == 0xF0) lo = 0x90;  // overlong
-        if (b0 == 0xF4) hi = 0x8F;  // beyond U+10FFFF
-    } else {
-        return 0xFFFD;
-    }
-    for (int k = 0; k < need; ++k) {
-        if (i >= s.size()) return 0xFFFD;
-        const auto b = static_cast<unsigned char>(s[i]);
-        if (b < lo || b > hi) return 0xFFFD;
-        lo = 0x80;
-        hi = 0xBF;
-        cp = (cp << 6) | (b & 0x3Fu);
-        ++i;
-    }
-    return cp;
+    const utf8::decoded d = utf8::decode_at(s, i);
+    i += d.len;
+    return d.cp;
 }
 
 // --- colour -------------------------------------------------------------------------------------
