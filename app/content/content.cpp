@@ -28,12 +28,33 @@ const char* const menu_labels_ru[13] = {
 
 // Meanings 8 and 20 read the same and stay separate entries: spreads refer to them by number.
 const char* const meanings_ru[27] = {
-    "характеристика ситуации", "прошлое", "настоящее", "будущее", "что сейчас", "что делать", "прогноз",
-    "как разрешить ситуацию", "текущая ситуация", "итог и урок", "что мешает ситуации", "развитие ситуации",
-    "отношение человека", "как вас видят", "чего хотят от вас", "как видят отношения", "будущее отношений",
-    "вы в отношениях", "партнер в отношениях", "ваши отношения", "текущая ситуация",
-    "что человек рассказывает", "что человек скрывает", "цель человека", "чего добьется",
-    "ближайшее будущее", "значение ситуации",
+    "характеристика ситуации",
+    "прошлое",
+    "настоящее",
+    "будущее",
+    "что сейчас",
+    "что делать",
+    "прогноз",
+    "как разрешить ситуацию",
+    "текущая ситуация",
+    "итог и урок",
+    "что мешает ситуации",
+    "развитие ситуации",
+    "отношение человека",
+    "как вас видят",
+    "чего хотят от вас",
+    "как видят отношения",
+    "будущее отношений",
+    "вы в отношениях",
+    "партнер в отношениях",
+    "ваши отношения",
+    "текущая ситуация",
+    "что человек рассказывает",
+    "что человек скрывает",
+    "цель человека",
+    "чего добьется",
+    "ближайшее будущее",
+    "значение ситуации",
 };
 
 // A heading on a line of its own, then the body. The left alignment after the heading governs the
@@ -44,16 +65,19 @@ std::string section(const char* heading, const char* body) {
 
 std::string gold_outlined() { return ts_outline(1, 0) + ts_colour(color_gold); }
 
-}  // namespace
-
+// The full names, the titles of the descriptions; the faces carry the short form (assets/manifest.txt).
 const char* const card_names_ru[22] = {
-    "Шут (Дурак)",     "Маг (Колдун)", "Верховная Жрица", "Императрица",
-    "Император",       "Верховный жрец", "Влюбленные",    "Колесница",
-    "Сила",            "Отшельник",    "Колесо Фортуны",  "Справедливость (Правосудие)",
-    "Повешенный",      "Смерть",       "Умеренность (Воздержание)", "Дьявол",
-    "Башня",           "Звезда",       "Луна",            "Солнце",
-    "Страшный Суд",    "Мир",
+    "Шут (Дурак)", "Маг (Колдун)",   "Верховная Жрица",
+    "Императрица", "Император",      "Верховный жрец",
+    "Влюбленные",  "Колесница",      "Сила",
+    "Отшельник",   "Колесо Фортуны", "Справедливость (Правосудие)",
+    "Повешенный",  "Смерть",         "Умеренность (Воздержание)",
+    "Дьявол",      "Башня",          "Звезда",
+    "Луна",        "Солнце",         "Страшный Суд",
+    "Мир",
 };
+
+}  // namespace
 
 void scr_card_text_ru() {
     card_name.clear();
@@ -62,8 +86,7 @@ void scr_card_text_ru() {
         card_name.push_back(ts_font(f_big) + ts_halign(1) + ts_colour(color_gold) + card_names_ru[k]);
         const content::card_body& b = content::card_body_of(k);
         card.push_back(section("Основное", b.osnovnoe) + ts_line(20) + section("Работа", b.rabota) + ts_line(20) +
-                       section("Сознание", b.soznanie) + ts_line(20) +
-                       section("Личные отношения", b.otnosheniya));
+                       section("Сознание", b.soznanie) + ts_line(20) + section("Личные отношения", b.otnosheniya));
     }
     pro_taro = ts_font(f_big) + ts_halign(1) + "Справка" + ts_font(f_norm) + ts_halign(0) + ts_line(30) +
                content::about_body_intro + ts_line(30) + ts_font(f_big) + ts_halign(1) + "*** Важно! ***" +
@@ -74,8 +97,8 @@ void scr_menu_text_ru() {
     menu_text.clear();
     for (const char* label : menu_labels_ru) menu_text.push_back(gold_outlined() + label);
     viberi_kartu = gold_outlined() + ts_font(f_label) + ts_halign(1) + "ВЫБЕРИТЕ КАРТУ:" + ts_line(15);
-    nijniy_text = gold_outlined() + "Нажмите на пустую позицию. Выберите карту из появишегося списка." + ts_line(40) +
-                  "Выбирая карты, думайте о ситуации и человеке на которого гадаете!";
+    nijniy_text = gold_outlined() + "Нажмите на пустую позицию. Выберите карту из появишегося списка." +
+                  ts_line(40) + "Выбирая карты, думайте о ситуации и человеке на которого гадаете!";
 }
 
 void scr_znachenie_kart() {

@@ -14,9 +14,6 @@ inline std::string nijniy_text;             // the hint under an unfinished spre
 inline std::vector<std::string> znach;      // 27, by meaning number: position meanings
 inline std::string tolkovanie_rasklada;     // heading of the interpretation list
 
-// The plain card names, also typeset on the card faces.
-extern const char* const card_names_ru[22];
-
 void scr_card_text_ru();    // card, card_name, pro_taro
 void scr_menu_text_ru();    // menu_text, viberi_kartu, nijniy_text
 void scr_znachenie_kart();  // znach, tolkovanie_rasklada

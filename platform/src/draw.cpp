@@ -17,17 +17,16 @@ text_style current_style() {
     return {s.font, s.col, s.alpha, s.halign, s.valign};
 }
 
-// "#" starts a new line.
-std::vector<std::string_view> split_lines(std::string_view text) {
-    std::vector<std::string_view> lines;
+// Calls f on each line; "#" starts a new line. Measuring allocates nothing.
+template <class F>
+void for_each_line(std::string_view text, F&& f) {
     std::size_t start = 0;
     for (std::size_t i = 0; i <= text.size(); ++i) {
         if (i == text.size() || text[i] == '#') {
-            lines.push_back(text.substr(start, i - start));
+            f(text.substr(start, i - start));
             start = i + 1;
         }
     }
-    return lines;
 }
 
 // Greedy wrap at spaces; a word wider than the width stands alone on its line.
@@ -35,10 +34,10 @@ std::vector<std::string> wrap_lines(std::string_view text, double wrap_width) {
     std::vector<std::string> out;
     backend& g = gfx();
     const int font = state().font;
-    for (std::string_view para : split_lines(text)) {
+    for_each_line(text, [&](std::string_view para) {
         if (wrap_width < 0) {
             out.emplace_back(para);
-            continue;
+            return;
         }
         std::string line;
         std::size_t pos = 0;
@@ -56,7 +55,7 @@ std::vector<std::string> wrap_lines(std::string_view text, double wrap_width) {
             pos = space + 1;
         }
         out.push_back(line);
-    }
+    });
     return out;
 }
 
@@ -89,12 +88,14 @@ draw_state& state() {
 
 double string_width(std::string_view utf8) {
     double widest = 0;
-    for (auto line : split_lines(utf8)) widest = std::max(widest, gfx().text_width(state().font, line));
+    for_each_line(utf8,
+                  [&](std::string_view line) { widest = std::max(widest, gfx().text_width(state().font, line)); });
     return widest;
 }
 
 double string_height(std::string_view utf8) {
-    return gfx().line_height(state().font) * static_cast<double>(split_lines(utf8).size());
+    const auto lines = 1 + std::count(utf8.begin(), utf8.end(), '#');
+    return gfx().line_height(state().font) * static_cast<double>(lines);
 }
 
 double text_height() { return gfx().line_height(state().font); }
@@ -104,9 +105,7 @@ void draw_text(double x, double y, std::string_view utf8) {
         gfx().draw_text(x, y, utf8, current_style());
         return;
     }
-    std::vector<std::string> lines;
-    for (auto l : split_lines(utf8)) lines.emplace_back(l);
-    draw_lines(x, y, lines, -1);
+    draw_lines(x, y, wrap_lines(utf8, -1), -1);
 }
 
 void draw_text_ext(double x, double y, std::string_view utf8, double line_sep, double wrap_width) {
