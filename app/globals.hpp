@@ -22,4 +22,7 @@ inline formatted_text* op_karti_txt = nullptr;  // the viewer's laid-out card te
 
 constexpr int gold_r = 205, gold_g = 170, gold_b = 64;
 
+// Writes every global above and the deck, by name, for the scene dump.
+void describe_globals(platform::field_writer& out);
+
 }  // namespace tarot

@@ -1,17 +1,21 @@
 #include "screens/screens.hpp"
 
-#include "platform/draw.hpp"
+#include "globals.hpp"
+#include "screens/galereya.hpp"
 #include "screens/loader.hpp"
-#include "sprites.hpp"
+#include "screens/main_menu.hpp"
+#include "screens/pro_taro.hpp"
+#include "screens/rasklad.hpp"
 
 namespace tarot {
 
-void _fon::on_draw() { platform::draw_sprite(spr_fon, 0, 0, 0); }
-
 void add_screens(platform::runtime& r) {
+    r.set_globals(describe_globals);
     r.add_screen("r_loader", [&r] { r.create<_loader>(0, 0); });
-    for (const char* name : {"r_main", "r_rasklad", "r_pro_taro", "r_galereya"})
-        r.add_screen(name, [&r] { r.create<_fon>(0, 0); });
+    r.add_screen("r_main", [&r] { r.create<_contr>(0, 0); });
+    r.add_screen("r_rasklad", [&r] { r.create<_contr_rasklad>(0, 0); });
+    r.add_screen("r_pro_taro", [&r] { r.create<_pro_taro>(0, 0); });
+    r.add_screen("r_galereya", [&r] { r.create<_galereya_contr>(0, 0); });
 }
 
 }  // namespace tarot

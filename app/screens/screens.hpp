@@ -3,12 +3,21 @@
 
 namespace tarot {
 
-// The app's screens in their fixed order: r_loader, r_main, r_rasklad, r_pro_taro, r_galereya.
+// The app's screens in their fixed order: r_loader, r_main, r_rasklad, r_pro_taro, r_galereya, each with
+// its controller placed on it.
 void add_screens(platform::runtime& r);
 
-// Drawn on screens whose content has not been built yet: only the background.
-struct _fon : platform::object {
-    void on_draw() override;
-};
+// Draw depths: lower is drawn later, on top. The picker lies over the spread screen, the description viewer
+// over everything of the screen beneath it.
+namespace depth {
+constexpr int screen = 0;       // controllers: background, titles, lists
+constexpr int slot = -1;        // the spread's positions, the gallery's cards
+constexpr int picker = -2;      // the picker's background
+constexpr int picker_card = -3;
+constexpr int picked_card = -6;  // the picked card and its enlarged copy, over the other cards
+constexpr int picker_header = -7;  // over the cards that scroll beneath it
+constexpr int viewer_backdrop = -10;
+constexpr int viewer = -11;
+}  // namespace depth
 
 }  // namespace tarot

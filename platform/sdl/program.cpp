@@ -1,6 +1,7 @@
 #include "platform/program.hpp"
 
 #include "platform/sdl_backend.hpp"
+#include "platform/dump.hpp"
 #include "platform/script.hpp"
 
 #include <SDL.h>
@@ -44,7 +45,7 @@ void usage(const std::string& name) {
               << "  --headless      run without a window; without --script it plays the built-in tour\n"
               << "                  and writes its screenshots\n"
               << "  --script FILE   play scripted input: press X Y, move X Y, release, tap X Y, key CODE,\n"
-              << "                  text STRING, wait N, shot FILE.png, quit (one a line)\n";
+              << "                  text STRING, wait N, shot FILE.png, dump FILE.json, quit (one a line)\n";
 }
 
 void save_shot(backend& gfx, const std::string& path) {
@@ -119,6 +120,8 @@ int run_program(int argc, char** argv, const program_def& def, const std::string
         sdl::options opts;
         opts.headless = args.headless;
         opts.title = def.title;
+        opts.canvas_w = def.canvas_w;
+        opts.canvas_h = def.canvas_h;
         sdl::sdl_backend gfx(opts);
         install_assets(assets, gfx);
 
@@ -127,9 +130,15 @@ int run_program(int argc, char** argv, const program_def& def, const std::string
         r.start(def.first_screen);
 
         if (!script.empty()) {
-            play_script(r, script, [&](const std::string& file) {
-                save_shot(gfx, shot_dir.empty() ? file : (fs::path(shot_dir) / file).string());
-            });
+            auto place = [&](const std::string& file) {
+                return shot_dir.empty() ? file : (fs::path(shot_dir) / file).string();
+            };
+            play_script(
+                r, script, [&](const std::string& file) { save_shot(gfx, place(file)); },
+                [&](const std::string& file) {
+                    write_dump(r, place(file));
+                    std::cout << "wrote " << place(file) << "\n";
+                });
             if (args.headless) return 0;
         }
         if (!args.headless) run_windowed(r, gfx);

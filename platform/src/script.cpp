@@ -17,7 +17,8 @@ struct spelling {
 constexpr spelling commands[] = {
     {"press", kind::press, 2}, {"move", kind::move, 2}, {"release", kind::release, 0},
     {"tap", kind::tap, 2},     {"key", kind::key, 1},   {"text", kind::text, 0},
-    {"wait", kind::wait, 1},   {"shot", kind::shot, 0}, {"quit", kind::quit, 0},
+    {"wait", kind::wait, 1},   {"shot", kind::shot, 0}, {"dump", kind::dump, 0},
+    {"quit", kind::quit, 0},
 };
 
 bool read_number(std::istringstream& in, double& out) {
@@ -65,10 +66,13 @@ std::vector<script_command> parse_script(const std::string& text) {
         }
         c.x = a, c.y = b;
         if (found->numbers == 1) c.number = static_cast<int>(a);
-        if (c.type == kind::text || c.type == kind::shot) {
+        if (c.type == kind::text || c.type == kind::shot || c.type == kind::dump) {
             std::getline(in >> std::ws, c.text);
-            if (c.type == kind::shot && (c.text.size() < 5 || c.text.substr(c.text.size() - 4) != ".png"))
-                fail("shot needs a file name ending in .png");
+            auto ends_with = [&](std::string_view end) {
+                return c.text.size() > end.size() && c.text.ends_with(end);
+            };
+            if (c.type == kind::shot && !ends_with(".png")) fail("shot needs a file name ending in .png");
+            if (c.type == kind::dump && !ends_with(".json")) fail("dump needs a file name ending in .json");
             if (c.type == kind::text && c.text.empty()) fail("text needs something to type");
         }
         std::string extra;

@@ -11,6 +11,7 @@
 // An object created during an event does not receive that event. A destroyed object receives nothing
 // more; it is removed once the phase that destroyed it ends.
 #include "platform/backend.hpp"
+#include "platform/fields.hpp"
 
 #include <array>
 #include <cstdint>
@@ -47,6 +48,10 @@ public:
     virtual void on_key_release(int /*key*/) {}
     virtual void on_timer(int /*index*/) {}
     virtual void on_destroy() {}
+
+    // For the scene dump: the type's name and its own fields, each declared once here.
+    virtual const char* type_name() const { return "object"; }
+    virtual void fields(field_writer& /*out*/) const {}
 
     // The shape: the bounding box of the mask (or sprite) at the object's position and scale.
     virtual bool contains(double px, double py) const;
@@ -136,6 +141,18 @@ public:
     bool key_held(int key) const;
     std::string& typed_text() { return typed_text_; }
 
+    // --- the program's globals, for the scene dump
+    void set_globals(std::function<void(field_writer&)> describe) { globals_ = std::move(describe); }
+    void describe_globals(field_writer& out) const {
+        if (globals_) globals_(out);
+    }
+    // Live objects in creation order (the dump walks them).
+    template <class F>
+    void each_object(F&& f) const {
+        for (auto& o : objects_)
+            if (o->alive()) f(static_cast<const object&>(*o));
+    }
+
     // --- frames
     void run_frame();  // input, timers, updates, draws, screen change; draws into the backend
     std::uint64_t frame_count() const { return frames_; }
@@ -164,6 +181,7 @@ private:
     std::string typed_text_;
     std::uint64_t frames_ = 0;
     bool quit_ = false;
+    std::function<void(field_writer&)> globals_;
 };
 
 // The runtime of the running program; set by its constructor, cleared by its destructor.

@@ -1,11 +1,12 @@
 #pragma once
 // Playing a parsed script on a runtime; included by script.hpp.
+#include "platform/dump.hpp"
 #include "platform/runtime.hpp"
 
 namespace platform {
 
-template <class Save>
-int play_script(runtime& r, const std::vector<script_command>& commands, Save&& save) {
+template <class Save, class Dump>
+int play_script(runtime& r, const std::vector<script_command>& commands, Save&& save, Dump&& dump) {
     using k = script_command::kind;
     using e = input_event::kind;
     int frames = 0;
@@ -52,12 +53,21 @@ int play_script(runtime& r, const std::vector<script_command>& commands, Save&& 
                 if (frames == 0) frame();  // something to show
                 save(c.text);
                 break;
+            case k::dump:
+                if (frames == 0) frame();
+                dump(c.text);
+                break;
             case k::quit:
                 r.request_quit();
                 break;
         }
     }
     return frames;
+}
+
+template <class Save>
+int play_script(runtime& r, const std::vector<script_command>& commands, Save&& save) {
+    return play_script(r, commands, std::forward<Save>(save), [&r](const std::string& path) { write_dump(r, path); });
 }
 
 }  // namespace platform

@@ -17,6 +17,7 @@ struct program_def {
     std::string title;          // the window title
     std::string manifest;       // file name inside the assets folder
     std::string first_screen;
+    int canvas_w = 720, canvas_h = 1280;  // the logical canvas, letterboxed into the window
     std::function<void(runtime&, const asset_table&)> setup;  // registers the screens
     std::string tour;           // the built-in tour, a script whose shots are relative to tour_dir
     std::string tour_dir = "out/tour";

@@ -1,0 +1,134 @@
+// The spread screen: slots, title, hint or interpretation list, and Back closing the innermost layer.
+#include "screens/rasklad.hpp"
+
+#include "content/content.hpp"
+#include "engine/markup.hpp"
+#include "engine/render.hpp"
+#include "globals.hpp"
+#include "platform/ads.hpp"
+#include "platform/draw.hpp"
+#include "screens/opisanie_karti.hpp"
+#include "screens/screens.hpp"
+#include "screens/spisok_kard.hpp"
+#include "sprites.hpp"
+
+namespace tarot {
+
+// ---------------------------------------------------------------- controller
+
+void _contr_rasklad::fields(platform::field_writer& out) const {
+    out("vsekarti", vsekarti);
+    out("vibor_karti", vibor_karti);
+    out("vibrano", vibrano);
+}
+
+void _contr_rasklad::on_create() {
+    ts_init();
+    ogranichenie_vibora = 0;
+    vsekarti = vibrano = vibor_karti = 0;
+    chosen = find_spread(rasklad);
+    if (!chosen) return;  // an unknown spread: title and hint only, and Back leaves
+    int k = 0;
+    for (const spread_position& p : chosen->positions) {
+        auto* slot = platform::rt().create<_posadka>(p.x, p.y);
+        slot->nmb = k;
+        slot->scl = chosen->slot_scale;
+        slot->image_xscale = slot->image_yscale = slot->scl;
+        ++k;
+        // Built once: the number in gold without outline, then the meaning with its own outline.
+        list_lines_.push_back(ts_colour(color_gold) + std::to_string(k) + ") " +
+                              znach[static_cast<std::size_t>(p.meaning)]);
+    }
+}
+
+void _contr_rasklad::on_draw() {
+    platform::draw_sprite(spr_fon, 0, 0, 0);
+    draw_text_special(360, 20, vibranniy_rasklad, 1, 0, f_label);
+    platform::draw_sprite_ext(spr_venzel, 0, 360, 800, -1, 1);
+    if (vsekarti == 0) {
+        draw_text_special(30, 850, nijniy_text, 0, 0, f_label, 660);
+        return;
+    }
+    draw_text_special(360, 850, tolkovanie_rasklada, 1, 0, f_label, 660);
+    for (std::size_t k = 0; k < list_lines_.size(); ++k)
+        draw_text_special(30, chosen->positions[k].line_y, list_lines_[k], 0, 0, f_label, 660);
+}
+
+void _contr_rasklad::all_filled_test() {
+    auto& r = platform::rt();
+    for (int i = 0; auto* slot = r.nth<_posadka>(i); ++i)
+        if (slot->card != -1) ++vibrano;
+    if (vibrano == r.count<_posadka>()) vsekarti = 1;
+    vibrano = 0;
+}
+
+void _contr_rasklad::on_key_release(int key) {
+    if (key != platform::key_back) return;
+    auto& r = platform::rt();
+    if (r.exists<_opisanie_karti>()) {
+        r.destroy_all<_pokaz_karti>();
+        r.destroy_all<_opisanie_karti>();
+        fr_vibor = 0;
+    } else if (r.exists<_spisok_kard>()) {
+        vibor_karti = 0;
+        r.destroy_all<_spisok_kard>();
+        r.destroy_all<_kards>();
+        r.destroy_all<_shapka>();
+        znach_nachalo.clear();
+        all_filled_test();
+    } else if (fr_vibor == 0) {
+        platform::ads& ad = platform::advertising();
+        if (ad.interstitial_ready()) ad.show_interstitial();
+        r.goto_screen("r_main");
+    }
+}
+
+// ---------------------------------------------------------------- slot
+
+void _posadka::fields(platform::field_writer& out) const {
+    out("nmb", nmb);
+    out("card", card);
+    out("scl", scl);
+    out("spr", spr);
+}
+
+void _posadka::on_create() {
+    depth = depth::slot;
+    mask_index = spr;
+    id_posadki = nullptr;
+}
+
+void _posadka::on_tap() {
+    auto& r = platform::rt();
+    if (r.exists<_spisok_kard>() || r.exists<_opisanie_karti>()) return;
+    auto* c = r.find<_contr_rasklad>();
+    if (card == -1) {
+        if (!c || c->vibor_karti != 0 || !c->chosen) return;
+        r.create<_spisok_kard>(0, 0);
+        id_posadki = this;
+        ogranichenie_vibora = 0;
+        const auto meaning = static_cast<std::size_t>(c->chosen->positions[static_cast<std::size_t>(nmb)].meaning);
+        znach_nachalo = viberi_kartu + znach[meaning];
+    } else {
+        open_description(card);
+    }
+}
+
+void _posadka::on_draw() {
+    platform::draw_sprite_ext(spr, 0, x, y, scl, scl);
+    if (card != -1) {
+        const auto* c = platform::rt().find<_contr_rasklad>();
+        const double face = c && c->chosen ? c->chosen->face_scale : 0.25;
+        platform::draw_sprite_ext(spr_carts, card, x, y, face, face);
+    }
+    const platform::draw_state saved = platform::state();
+    platform::draw_set_font(f_posadka);
+    platform::draw_set_halign(1);
+    platform::draw_set_valign(1);
+    platform::draw_set_colour(color_gold);
+    platform::draw_set_alpha(0.8);
+    platform::draw_text(x, y, std::to_string(nmb + 1));
+    platform::state() = saved;
+}
+
+}  // namespace tarot

@@ -1,0 +1,45 @@
+#pragma once
+// The spread screen r_rasklad: one numbered slot per position, the title, and under the slots the hint or,
+// once every slot holds a card, the interpretation list.
+#include "content/spreads.hpp"
+#include "platform/runtime.hpp"
+
+#include <string>
+#include <vector>
+
+namespace tarot {
+
+struct _contr_rasklad : platform::object {
+    int vsekarti = 0;    // 1 once every slot holds a card
+    int vibor_karti = 0;  // 1 while the card picker is open
+    int vibrano = 0;     // scratch count of the all-filled test
+
+    const char* type_name() const override { return "_contr_rasklad"; }
+    void fields(platform::field_writer& out) const override;
+    void on_create() override;
+    void on_draw() override;
+    void on_key_release(int key) override;
+
+    // Counts the filled slots; when all are, the hint gives way to the interpretation list.
+    void all_filled_test();
+
+    const spread* chosen = nullptr;  // rasklad's row of the spread table; nullptr for an unknown id
+private:
+    std::vector<std::string> list_lines_;  // the interpretation list, one markup line per position
+};
+
+// One position of the spread.
+struct _posadka : platform::object {
+    int nmb = 0;     // position number minus one
+    int card = -1;   // the card placed here, -1 while empty
+    double scl = 1;  // drawing scale of the slot
+    int spr = 9;     // the frame sprite: the empty-position frame
+
+    const char* type_name() const override { return "_posadka"; }
+    void fields(platform::field_writer& out) const override;
+    void on_create() override;
+    void on_tap() override;
+    void on_draw() override;
+};
+
+}  // namespace tarot

@@ -1,0 +1,144 @@
+// The card picker: the grid of the reading's deck, dragged vertically; a tap on a face-down card places it
+// in the slot that opened the picker and grows an enlarged copy; the next release closes the picker.
+#include "screens/spisok_kard.hpp"
+
+#include "content/deck.hpp"
+#include "engine/render.hpp"
+#include "globals.hpp"
+#include "platform/draw.hpp"
+#include "screens/rasklad.hpp"
+#include "screens/screens.hpp"
+#include "sprites.hpp"
+
+#include <cmath>
+
+namespace tarot {
+namespace {
+
+constexpr double swipe_threshold = 10;  // pixels a press may move and still be a tap
+constexpr double drag_range = 920;      // how far the grid can be pushed up
+constexpr double grid_x = 100, grid_y = 360;
+constexpr double back_scale = 0.6, face_scale = 0.14;
+constexpr double copy_step = 0.05, copy_max = 0.6, copy_ready = 0.5;
+
+int used(int card_number) {
+    if (!list2 || card_number < 0 || card_number >= static_cast<int>(list2->size())) return 0;
+    return (*list2)[static_cast<std::size_t>(card_number)];
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------- picker
+
+void _spisok_kard::fields(platform::field_writer& out) const {
+    out("pr", pr);
+    out("myy", myy);
+    out("swipe", swipe);
+    out("sdvigy", sdvigy);
+    out("offx", offx);
+    out("offy", offy);
+}
+
+void _spisok_kard::on_create() {
+    depth = depth::picker;
+    auto& r = platform::rt();
+    r.create<_shapka>(0, 0);
+    if (auto* c = r.find<_contr_rasklad>()) c->vibor_karti = 1;
+    if (!list) return;
+    for (int column = 0; column < 4; ++column)
+        for (int row = 0; row < 7; ++row) {
+            const int n = 4 * row + column;
+            if (n >= card_count || n >= static_cast<int>(list->size())) continue;
+            auto* k = r.create<_kards>(grid_x + offx * column, grid_y + offy * row);
+            k->nmb = (*list)[static_cast<std::size_t>(n)];
+            k->pokazat = used(k->nmb);
+        }
+}
+
+void _spisok_kard::on_press() {
+    pr = 1;
+    myy = platform::rt().pointer_y();
+}
+
+void _spisok_kard::on_release() { pr = swipe = 0; }
+
+void _spisok_kard::on_update() {
+    auto& r = platform::rt();
+    if (pr == 1 && std::abs(r.pointer_y() - myy) > swipe_threshold) swipe = 1;
+    sdvigy = myy - r.pointer_y();
+    if (swipe == 1)
+        for (int i = 0; auto* k = r.nth<_kards>(i); ++i) k->y = k->yy - sdvigy;
+}
+
+void _spisok_kard::on_draw() { platform::draw_sprite(spr_fon, 0, 0, 0); }
+
+// ---------------------------------------------------------------- card
+
+void _kards::fields(platform::field_writer& out) const {
+    out("nmb", nmb);
+    out("pokazat", pokazat);
+    out("starty", starty);
+    out("yy", yy);
+    out("vibrali", vibrali);
+    out("scl", scl);
+}
+
+void _kards::on_create() {
+    depth = depth::picker_card;
+    mask_index = spr_rubashka;
+    image_xscale = image_yscale = back_scale;
+    starty = yy = y;
+}
+
+void _kards::on_press() { yy = y; }
+
+void _kards::on_update() {
+    if (y > starty) y = starty;
+    if (y < starty - drag_range) y = starty - drag_range;
+    pokazat = used(nmb);
+    if (vibrali == 1 && scl < copy_max) scl = std::min(scl + copy_step, copy_max);
+}
+
+void _kards::on_tap() {
+    auto& r = platform::rt();
+    const auto* picker = r.find<_spisok_kard>();
+    if (ogranichenie_vibora != 0 || !picker || picker->swipe != 0 || pokazat != 0) return;
+    if (list2 && nmb >= 0 && nmb < static_cast<int>(list2->size())) (*list2)[static_cast<std::size_t>(nmb)] = 1;
+    // The slot may have ended since it opened the picker; a dead slot is never written through.
+    if (r.holds(id_posadki))
+        if (auto* slot = dynamic_cast<_posadka*>(id_posadki)) slot->card = nmb;
+    ogranichenie_vibora = 1;
+    vibrali = 1;
+    depth = depth::picked_card;
+}
+
+void _kards::on_release() {
+    if (vibrali != 1 || scl <= copy_ready) return;
+    auto& r = platform::rt();
+    auto* c = r.find<_contr_rasklad>();
+    if (c) {
+        c->all_filled_test();
+        c->vibor_karti = 0;
+    }
+    r.destroy_all<_spisok_kard>();
+    r.destroy_all<_shapka>();
+    znach_nachalo.clear();
+    r.destroy_all<_kards>();
+}
+
+void _kards::on_draw() {
+    if (pokazat == 0) platform::draw_sprite_ext(spr_rubashka, 0, x, y, back_scale, back_scale);
+    else platform::draw_sprite_ext(spr_carts, nmb, x, y, face_scale, face_scale);
+    if (vibrali == 1) platform::draw_sprite_ext(spr_carts, nmb, 360, 640, scl, scl);
+}
+
+// ---------------------------------------------------------------- header
+
+void _shapka::on_create() { depth = depth::picker_header; }
+
+void _shapka::on_draw() {
+    platform::draw_sprite(spr_shapka, 0, 0, 0);
+    draw_text_special(360, 30, znach_nachalo, 1, 0, f_norm);
+}
+
+}  // namespace tarot

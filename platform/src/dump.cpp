@@ -1,0 +1,145 @@
+// The scene dump as JSON, written by hand: the values are few and simple (numbers, texts, references,
+// lists of numbers), and the texts are markup that must come out byte for byte.
+#include "platform/dump.hpp"
+
+#include "platform/runtime.hpp"
+
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <stdexcept>
+
+namespace platform {
+namespace {
+
+void put_string(std::string& out, std::string_view s) {
+    out += '"';
+    for (const char c : s) {
+        const auto u = static_cast<unsigned char>(c);
+        if (c == '"' || c == '\\') {
+            out += '\\';
+            out += c;
+        } else if (u < 0x20) {
+            char buf[8];
+            std::snprintf(buf, sizeof buf, "\\u%04x", u);
+            out += buf;
+        } else {
+            out += c;
+        }
+    }
+    out += '"';
+}
+
+void put_number(std::string& out, double v) {
+    if (!std::isfinite(v)) {
+        out += "null";
+        return;
+    }
+    char buf[32];
+    if (v == std::floor(v) && std::fabs(v) < 1e15) std::snprintf(buf, sizeof buf, "%.0f", v);
+    else std::snprintf(buf, sizeof buf, "%.17g", v);
+    out += buf;
+}
+
+// Writes the fields of one JSON object; the caller writes the braces.
+class json_writer final : public field_writer {
+public:
+    json_writer(std::string& out, const runtime& r) : out_(out), r_(r) {}
+
+    void number(std::string_view name, double v) override {
+        key(name);
+        put_number(out_, v);
+    }
+    void text(std::string_view name, std::string_view v) override {
+        key(name);
+        put_string(out_, v);
+    }
+    void reference(std::string_view name, const object* o) override {
+        key(name);
+        // A reference may outlive its object, so it is only compared, never followed, until it is found alive.
+        const object* live = nullptr;
+        r_.each_object([&](const object& each) {
+            if (&each == o) live = &each;
+        });
+        if (!live) {
+            out_ += "null";
+            return;
+        }
+        int index = 0;
+        bool before = true;
+        r_.each_object([&](const object& each) {
+            if (&each == live) before = false;
+            else if (before && std::strcmp(each.type_name(), live->type_name()) == 0) ++index;
+        });
+        out_ += "{\"type\": ";
+        put_string(out_, o->type_name());
+        out_ += ", \"index\": " + std::to_string(index) + "}";
+    }
+    void numbers(std::string_view name, const std::vector<int>* v) override {
+        key(name);
+        if (!v) {
+            out_ += "null";
+            return;
+        }
+        out_ += '[';
+        for (std::size_t i = 0; i < v->size(); ++i) out_ += (i ? ", " : "") + std::to_string((*v)[i]);
+        out_ += ']';
+    }
+    void null(std::string_view name) override {
+        key(name);
+        out_ += "null";
+    }
+
+private:
+    void key(std::string_view name) {
+        if (!first_) out_ += ", ";
+        first_ = false;
+        put_string(out_, name);
+        out_ += ": ";
+    }
+    std::string& out_;
+    const runtime& r_;
+    bool first_ = true;
+};
+
+}  // namespace
+
+std::string dump_json(const runtime& r) {
+    std::string out = "{\"screen\": ";
+    put_string(out, r.screen_name());
+    out += ",\n \"frame\": " + std::to_string(r.frame_count());
+    out += ",\n \"globals\": {";
+    json_writer globals(out, r);
+    r.describe_globals(globals);
+    out += "},\n \"objects\": [";
+    bool first = true;
+    r.each_object([&](const object& o) {
+        out += first ? "\n  {" : ",\n  {";
+        first = false;
+        out += "\"type\": ";
+        put_string(out, o.type_name());
+        out += ", \"x\": ";
+        put_number(out, o.x);
+        out += ", \"y\": ";
+        put_number(out, o.y);
+        out += ", \"depth\": " + std::to_string(o.depth) + ", \"fields\": {";
+        json_writer fields(out, r);
+        o.fields(fields);
+        out += "}}";
+    });
+    out += "]}\n";
+    return out;
+}
+
+void write_dump(const runtime& r, const std::string& path) {
+    const std::filesystem::path p(path);
+    std::error_code ec;
+    if (p.has_parent_path()) std::filesystem::create_directories(p.parent_path(), ec);
+    std::ofstream f(path, std::ios::binary);
+    f << dump_json(r);
+    if (!f) throw std::runtime_error("cannot write " + path);
+}
+
+}  // namespace platform
