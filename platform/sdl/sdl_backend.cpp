@@ -130,6 +130,7 @@ struct sdl_backend::impl {
     std::array<std::vector<Uint32>, 2> soft_pixels;
     surface_ptr soft_canvas;
     Uint64 start_ticks = 0;
+    std::uint64_t frames_shown = 0;  // finished frames: the headless clock
 
     std::vector<std::unique_ptr<font_atlas>> fonts;  // by font id
     std::vector<font_def> font_defs;
@@ -706,6 +707,7 @@ void sdl_backend::impl::present_soft() {
 
 void sdl_backend::end_frame() {
     auto& m = *impl_;
+    ++m.frames_shown;
     m.stack.clear();
     if (m.soft) {
         SDL_RenderFlush(m.renderer);
@@ -892,7 +894,12 @@ void sdl_backend::poll_events(std::vector<input_event>& out) {
 
 // ==== clock and services ==========================================================================
 
-double sdl_backend::now_ms() { return static_cast<double>(SDL_GetTicks64() - impl_->start_ticks); }
+// Headless runs go as fast as they can, so their clock counts frames at 60 a second: a scripted run then
+// behaves the same however fast the machine is (an interstitial is ready after the same frame).
+double sdl_backend::now_ms() {
+    if (impl_->opts.headless) return static_cast<double>(impl_->frames_shown) * (1000.0 / 60);
+    return static_cast<double>(SDL_GetTicks64() - impl_->start_ticks);
+}
 
 void sdl_backend::open_url(std::string_view url) {
     const std::string u(url);
