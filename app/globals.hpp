@@ -14,7 +14,7 @@ inline int color_gold = 0;             // 4238029 from start-up on; content buil
 inline std::string rasklad;            // spread id of the current reading; menu writes, spread reads
 inline std::string vibranniy_rasklad;  // markup: label of the last menu button tapped (the spread title)
 inline std::string znach_nachalo;      // markup: the picker's prompt for the position being filled
-inline platform::object* id_posadki = nullptr;  // the slot the open picker fills; nullptr stands for -1
+inline platform::object_ref id_posadki;  // the slot the open picker fills; empty stands for -1
 inline int ogranichenie_vibora = 0;    // a card was picked in this opening of the picker
 inline int fr_vibor = 0;               // a card description is open
 inline int nmb_karti = 0;              // the card the description viewer shows

@@ -95,7 +95,7 @@ void _posadka::fields(platform::field_writer& out) const {
 void _posadka::on_create() {
     depth = depth::slot;
     mask_index = spr;
-    id_posadki = nullptr;
+    id_posadki = {};
 }
 
 void _posadka::on_tap() {

@@ -105,8 +105,7 @@ void _kards::on_tap() {
     if (ogranichenie_vibora != 0 || !picker || picker->swipe != 0 || pokazat != 0) return;
     if (list2 && nmb >= 0 && nmb < static_cast<int>(list2->size())) (*list2)[static_cast<std::size_t>(nmb)] = 1;
     // The slot may have ended since it opened the picker; a dead slot is never written through.
-    if (r.holds(id_posadki))
-        if (auto* slot = dynamic_cast<_posadka*>(id_posadki)) slot->card = nmb;
+    if (auto* slot = r.resolve<_posadka>(id_posadki)) slot->card = nmb;
     ogranichenie_vibora = 1;
     vibrali = 1;
     depth = depth::picked_card;

@@ -63,13 +63,9 @@ public:
         key(name);
         put_string(out_, v);
     }
-    void reference(std::string_view name, const object* o) override {
+    void reference(std::string_view name, const object_ref& o) override {
         key(name);
-        // A reference may outlive its object, so it is only compared, never followed, until it is found alive.
-        const object* live = nullptr;
-        r_.each_object([&](const object& each) {
-            if (&each == o) live = &each;
-        });
+        const object* live = r_.resolve(o);
         if (!live) {
             out_ += "null";
             return;
@@ -81,7 +77,7 @@ public:
             else if (before && std::strcmp(each.type_name(), live->type_name()) == 0) ++index;
         });
         out_ += "{\"type\": ";
-        put_string(out_, o->type_name());
+        put_string(out_, live->type_name());
         out_ += ", \"index\": " + std::to_string(index) + "}";
     }
     void numbers(std::string_view name, const std::vector<int>* v) override {

@@ -71,6 +71,13 @@ bool runtime::holds(const object* o) const {
     return std::any_of(objects_.begin(), objects_.end(), [&](auto& p) { return p.get() == o && p->alive(); });
 }
 
+object* runtime::resolve(const object_ref& ref) const {
+    if (!ref.ptr) return nullptr;
+    for (auto& o : objects_)
+        if (o.get() == ref.ptr) return o->alive() && o->serial_ == ref.serial ? o.get() : nullptr;
+    return nullptr;
+}
+
 // Calls f on every live object born before the serial, in creation order. Objects may be created or
 // destroyed meanwhile: new ones are appended (and skipped), dead ones stay in place until sweep.
 template <class F>

@@ -9,13 +9,14 @@
 namespace platform {
 
 class object;
+struct object_ref;
 
 class field_writer {
 public:
     virtual ~field_writer() = default;
     virtual void number(std::string_view name, double v) = 0;
     virtual void text(std::string_view name, std::string_view v) = 0;
-    virtual void reference(std::string_view name, const object* o) = 0;  // nullptr or a dead object: null
+    virtual void reference(std::string_view name, const object_ref& o) = 0;  // empty or ended: null
     virtual void numbers(std::string_view name, const std::vector<int>* v) = 0;  // nullptr: null
     virtual void null(std::string_view name) = 0;
 
@@ -23,7 +24,7 @@ public:
     void operator()(std::string_view name, int v) { number(name, v); }
     void operator()(std::string_view name, const std::string& v) { text(name, v); }
     void operator()(std::string_view name, const char* v) { text(name, v); }
-    void operator()(std::string_view name, const object* o) { reference(name, o); }
+    void operator()(std::string_view name, const object_ref& o) { reference(name, o); }
     void operator()(std::string_view name, const std::shared_ptr<std::vector<int>>& v) { numbers(name, v.get()); }
 };
 

@@ -71,6 +71,17 @@ private:
     std::uint64_t serial_ = 0;
 };
 
+// A reference to an object that knows when the object has ended, even if a later object takes its place
+// in memory: it holds the object's serial, which is never reused.
+struct object_ref {
+    object* ptr = nullptr;
+    std::uint64_t serial = 0;
+
+    object_ref() = default;
+    object_ref(object* o) : ptr(o), serial(o ? o->serial() : 0) {}  // NOLINT: converts like a pointer
+    bool empty() const { return ptr == nullptr; }
+};
+
 struct screen_def {
     std::string name;
     std::function<void()> place;  // creates the screen's placed objects
@@ -128,6 +139,10 @@ public:
             if (o->alive() && dynamic_cast<T*>(o.get())) o->destroy();
     }
     bool holds(const object* o) const;   // o is alive in this runtime
+    // The referenced object while it lives, else nullptr; never follows a reference to an ended object.
+    object* resolve(const object_ref& ref) const;
+    template <class T>
+    T* resolve(const object_ref& ref) const { return dynamic_cast<T*>(resolve(ref)); }
     object* current() const { return current_object_; }  // whose handler runs now
 
     // --- input
