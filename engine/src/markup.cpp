@@ -171,8 +171,8 @@ std::string ts_space(double pixels) { return tag(6, {number_text(pixels)}); }
 std::string ts_underline(double thickness, double colour) {
     return tag(7, {number_text(thickness), number_text(colour)});
 }
-std::string ts_link(const platform::value& target, double hover_colour, double press_colour) {
-    return tag(8, {value_text(target), number_text(hover_colour), number_text(press_colour)});
+std::string ts_link(const ts_routine_ref& target, double hover_colour, double press_colour) {
+    return tag(8, {value_text(target.v), number_text(hover_colour), number_text(press_colour)});
 }
 std::string ts_shadow(double enabled, double dx, double dy, double colour, double alpha) {
     return tag(9,
@@ -183,7 +183,8 @@ std::string ts_wave(double speed, double amplitude) {
     return tag(11, {number_text(speed), number_text(amplitude)});
 }
 
-std::string ts_drawscript(const platform::value& routine, std::optional<double> offset) {
+std::string ts_drawscript(const ts_routine_ref& routine_ref, std::optional<double> offset) {
+    const platform::value& routine = routine_ref.v;
     double slot = 15;
     if (offset && 15 + *offset >= 0) slot = 15 + *offset;
     double id = -1;

@@ -48,6 +48,32 @@ TEST_F(markup_test, builders_write_the_exact_tag_texts) {
     for (const auto& c : cases) EXPECT_EQ(c.built, c.expected);
 }
 
+// A routine id may be written as a plain integer, as callers naturally do; it must give the same tag as
+// the double, and names, URLs and values keep working beside it.
+TEST_F(markup_test, routine_ids_are_taken_in_any_number_type_names_and_values_alike) {
+    platform::routine_add(47, "scr_test_message", [](const std::vector<platform::value>&) { return 0.0; });
+    const platform::value id_value = 47.0;
+    const platform::value url_value = std::string("http://a.b");
+    const struct {
+        std::string built, expected;
+    } cases[] = {
+        {ts_link(47, 32768, 255), "<<tag#8|47|32768|255|>>"},
+        {ts_link(47L, 32768, 255), "<<tag#8|47|32768|255|>>"},
+        {ts_link(-1), "<<tag#8|-1|-1|-1|>>"},
+        {ts_link(id_value, 1, 2), "<<tag#8|47|1|2|>>"},
+        {ts_link(url_value), "<<tag#8|http://a.b|-1|-1|>>"},
+        {ts_link("http://a.b"), "<<tag#8|http://a.b|-1|-1|>>"},
+        {ts_link(std::string_view("http://a.b")), "<<tag#8|http://a.b|-1|-1|>>"},
+        {ts_link(2.5), "<<tag#8|2.5|-1|-1|>>"},  // a fraction is kept, never truncated to an id
+        {ts_drawscript(1), "<<tag#12|15|1|>>"},
+        {ts_drawscript(2, -1), "<<tag#12|14|2|>>"},
+        {ts_drawscript(-1), "<<tag#12|15|-1|>>"},
+        {ts_drawscript("scr_test_message", -1), "<<tag#12|14|47|>>"},
+        {ts_drawscript(id_value), "<<tag#12|15|47|>>"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(c.built, c.expected);
+}
+
 TEST_F(markup_test, numbers_are_written_whole_or_so_that_they_read_back) {
     for (double v : {0.0, -1.0, 255.0, 16777215.0, 0.5, -0.25, 1.0 / 3, 123456.789}) {
         const std::string text = engine::number_text(v);

@@ -14,7 +14,9 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 // --- engine state -------------------------------------------------------------------------------------
@@ -73,15 +75,27 @@ std::string ts_font(double newfont);
 std::string ts_outline(double enabled, double colour = 0);  // the width is always 1
 std::string ts_space(double pixels);
 std::string ts_underline(double thickness = 0, double colour = -1);
+// A routine given to ts_link or ts_drawscript: an id of any number type (47, 47.0), a name or a URL, or a
+// value. A variant alone would take neither an int (narrowing) nor a long.
+struct ts_routine_ref {
+    platform::value v;
+    ts_routine_ref(const platform::value& value) : v(value) {}
+    template <class N>
+    requires std::is_arithmetic_v<N> ts_routine_ref(N number) : v(static_cast<double>(number)) {}
+    ts_routine_ref(std::string text) : v(std::move(text)) {}
+    ts_routine_ref(std::string_view text) : v(std::string(text)) {}
+    ts_routine_ref(const char* text) : v(std::string(text)) {}
+};
+
 // target: a routine id (number) or a URL; empty ends the link.
-std::string ts_link(const platform::value& target = std::string(), double hover_colour = -1,
+std::string ts_link(const ts_routine_ref& target = std::string(), double hover_colour = -1,
                     double press_colour = -1);
 std::string ts_shadow(double enabled, double dx = 1, double dy = 1, double colour = 0, double alpha = 1);
 std::string ts_shake(double amount = 0);
 std::string ts_wave(double speed = 0, double amplitude = 0);
 // routine: an id or a routine name (a name that names no routine gives -1). The slot is 15 + offset when
 // that is not negative, else 15.
-std::string ts_drawscript(const platform::value& routine = -1.0, std::optional<double> offset = std::nullopt);
+std::string ts_drawscript(const ts_routine_ref& routine = -1.0, std::optional<double> offset = std::nullopt);
 std::string ts_glow(double colour = -1);
 std::string ts_line(double delta_sep = 0);
 std::string ts_lineback();
