@@ -1,10 +1,112 @@
+// The gallery: the cards in card-number order, dragged up by at most 920 pixels; a description opened from
+// it hides and freezes the grid until Back closes it.
 #include "screens/galereya.hpp"
 
+#include "content/deck.hpp"
 #include "platform/draw.hpp"
+#include "screens/opisanie_karti.hpp"
+#include "screens/screens.hpp"
 #include "sprites.hpp"
 
+#include <cmath>
+
 namespace tarot {
+namespace {
+
+constexpr double swipe_threshold = 10;  // pixels a press may move and still be a tap
+constexpr double drag_range = 920;      // how far the grid can be pushed up
+constexpr double grid_x = 100, grid_y = 180;
+constexpr int columns = 4, rows = 7;
+
+bool description_open() { return platform::rt().exists<_opisanie_karti>(); }
+
+}  // namespace
+
+// ---------------------------------------------------------------- controller
+
+void _galereya_contr::fields(platform::field_writer& out) const {
+    out("pr", pr);
+    out("myy", myy);
+    out("swipe", swipe);
+    out("sdvigy", sdvigy);
+    out("offx", offx);
+    out("offy", offy);
+}
+
+void _galereya_contr::on_create() {
+    // The gallery only needs the ordered list; the shuffle also starts a fresh deck for the next reading.
+    scr_tosovka();
+    auto& r = platform::rt();
+    for (int column = 0; column < columns; ++column)
+        for (int row = 0; row < rows; ++row) {
+            const int n = 4 * row + column;
+            if (n >= card_count || n >= static_cast<int>(list3->size())) continue;
+            auto* k = r.create<_galereya_karti>(grid_x + offx * column, grid_y + offy * row);
+            k->nmb = (*list3)[static_cast<std::size_t>(n)];
+        }
+}
+
+void _galereya_contr::on_press() {
+    pr = 1;
+    myy = platform::rt().pointer_y();
+}
+
+void _galereya_contr::on_release() { pr = swipe = 0; }
+
+void _galereya_contr::on_update() {
+    if (description_open()) return;
+    auto& r = platform::rt();
+    if (pr == 1 && std::abs(myy - r.pointer_y()) > swipe_threshold) swipe = 1;
+    sdvigy = myy - r.pointer_y();
+    if (swipe == 1)
+        for (int i = 0; auto* k = r.nth<_galereya_karti>(i); ++i) k->y = k->yy - sdvigy;
+}
 
 void _galereya_contr::on_draw() { platform::draw_sprite(spr_fon, 0, 0, 0); }
+
+void _galereya_contr::on_key_release(int key) {
+    if (key != platform::key_back) return;
+    auto& r = platform::rt();
+    if (description_open()) {
+        r.destroy_all<_pokaz_karti>();
+        r.destroy_all<_opisanie_karti>();
+    } else {
+        r.goto_screen("r_main");
+    }
+}
+
+// ---------------------------------------------------------------- card
+
+void _galereya_karti::fields(platform::field_writer& out) const {
+    out("nmb", nmb);
+    out("scl", scl);
+    out("starty", starty);
+    out("yy", yy);
+}
+
+void _galereya_karti::on_create() {
+    depth = depth::slot;
+    sprite_index = spr_carts;
+    image_xscale = image_yscale = scl;
+    starty = yy = y;
+}
+
+void _galereya_karti::on_press() { yy = y; }
+
+void _galereya_karti::on_update() {
+    image_index = nmb;
+    if (y > starty) y = starty;
+    if (y < starty - drag_range) y = starty - drag_range;
+}
+
+void _galereya_karti::on_tap() {
+    const auto* c = platform::rt().find<_galereya_contr>();
+    if (!c || c->swipe != 0 || description_open()) return;
+    open_description(nmb);
+}
+
+void _galereya_karti::on_draw() {
+    if (!description_open()) platform::draw_sprite_ext(spr_carts, nmb, x, y, scl, scl);
+}
 
 }  // namespace tarot

@@ -32,6 +32,7 @@ using engine::detail::raw_argument;
 constexpr std::string_view tag_start = "<<tag#";
 constexpr std::string_view line_start = "<<line#";
 constexpr int nesting_limit = 32;  // layouts run by user-tag handlers, one inside another
+std::size_t live_layout_count = 0;
 
 // --- set-up -------------------------------------------------------------------------------------------
 
@@ -269,7 +270,13 @@ formatted_text layouter::run() {
     formatted_text ft;
     ft.width = has_max_ ? max_ : block_w_;
     ft.height = height;
-    ft.lines = std::make_shared<const std::vector<line_record>>(std::move(lines_));
+    // Counted while any copy holds the lines, so that tests can see a layout that was never released.
+    ++live_layout_count;
+    ft.lines = std::shared_ptr<const std::vector<line_record>>(new std::vector<line_record>(std::move(lines_)),
+                                                               [](const std::vector<line_record>* l) {
+                                                                   --live_layout_count;
+                                                                   delete l;
+                                                               });
     return ft;
 }
 
@@ -613,3 +620,5 @@ formatted_text text_format(std::string_view markup, int font, double max_width) 
 void ts_smoothspace(token_array& tokens, std::size_t index) {
     if (ts_j != 0) drop_trailing_space(tokens, index);
 }
+
+std::size_t engine::live_layouts() { return live_layout_count; }

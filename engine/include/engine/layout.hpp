@@ -56,3 +56,8 @@ void ts_smoothspace(token_array& tokens, std::size_t index);
 // content stays far below both; a handler whose result starts with its own trigger reaches them.
 constexpr std::size_t usertag_expansions(std::size_t n) { return 1000 + n; }
 constexpr std::size_t usertag_inserted_bytes(std::size_t n) { return (std::size_t{1} << 20) + 16 * n; }
+
+namespace engine {
+// How many layouts made by text_format are still held by some formatted_text (for leak checks).
+std::size_t live_layouts();
+}  // namespace engine
