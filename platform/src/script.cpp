@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <fstream>
+#include <limits>
 #include <sstream>
 
 namespace platform {
@@ -61,7 +62,9 @@ std::vector<script_command> parse_script(const std::string& text) {
         if (found->numbers == 2 && !(read_number(in, a) && read_number(in, b)))
             fail(word + " needs two numbers: " + word + " X Y");
         if (found->numbers == 1) {
-            if (!read_number(in, a) || a != std::floor(a)) fail(word + " needs a whole number");
+            const bool whole = read_number(in, a) && a == std::floor(a) && a >= std::numeric_limits<int>::min() &&
+                               a <= std::numeric_limits<int>::max();  // it is kept as an int
+            if (!whole) fail(word + " needs a whole number");
             if (c.type == kind::wait && a < 0) fail("wait needs a count of 0 or more");
         }
         c.x = a, c.y = b;

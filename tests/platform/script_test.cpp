@@ -33,6 +33,8 @@ TEST(script, errors_name_the_line_and_the_problem) {
         {"wait 1\npress 10", "line 2: press needs two numbers: press X Y"},
         {"tap x 5", "line 1: tap needs two numbers: tap X Y"},
         {"key 8.5", "line 1: key needs a whole number"},
+        {"key 9e300", "line 1: key needs a whole number"},
+        {"wait 3000000000", "line 1: wait needs a whole number"},
         {"wait -2", "line 1: wait needs a count of 0 or more"},
         {"wait", "line 1: wait needs a whole number"},
         {"\n\nshot picture.jpg", "line 3: shot needs a file name ending in .png"},
