@@ -41,6 +41,7 @@ void _spisok_kard::fields(platform::field_writer& out) const {
 
 void _spisok_kard::on_create() {
     depth = depth::picker;
+    covers_canvas = true;  // its background hides the spread screen
     auto& r = platform::rt();
     r.create<_shapka>(0, 0);
     if (auto* c = r.find<_contr_rasklad>()) c->vibor_karti = 1;

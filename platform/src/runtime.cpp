@@ -200,6 +200,8 @@ void runtime::deliver(const input_event& e) {
 // ---------------------------------------------------------------- frames
 
 void runtime::run_frame() {
+    if (lose_every_ > 0 && frames_ > 0 && frames_ % static_cast<std::uint64_t>(lose_every_) == 0)
+        gfx_.lose_all_targets();
     pointer_pressed_ = pointer_released_ = false;
     keys_pressed_.clear();
     gfx_.poll_events(queue_);
@@ -245,8 +247,9 @@ void runtime::run_frame() {
     for (auto& o : objects_)
         if (o->alive()) order.push_back(o.get());
     std::stable_sort(order.begin(), order.end(), [](object* a, object* b) { return a->depth > b->depth; });
-    for (object* o : order)
-        if (o->alive()) as_current(current_object_, o, [&] { o->on_draw(); });
+    const auto cover = std::find_if(order.rbegin(), order.rend(), [](object* o) { return o->covers_canvas; });
+    for (auto it = cover == order.rend() ? order.begin() : std::prev(cover.base()); it != order.end(); ++it)
+        if ((*it)->alive()) as_current(current_object_, *it, [&] { (*it)->on_draw(); });
     if (ad.showing()) ad.draw();
     gfx_.end_frame();
     sweep();

@@ -259,3 +259,25 @@ TEST_F(runtime_fixture, screen_order_navigation) {
     r.run_frame();
     EXPECT_EQ(r.screen_name(), "third");
 }
+
+TEST_F(runtime_fixture, what_lies_beneath_an_object_covering_the_canvas_is_not_drawn) {
+    auto* screen = r.create<probe>(0, 0, "screen");
+    auto* layer = r.create<probe>(0, 0, "layer");
+    auto* card = r.create<probe>(0, 0, "card");
+    screen->depth = 0;
+    layer->depth = -2;
+    card->depth = -3;
+    auto draws = [&] {
+        journal.clear();
+        r.run_frame();
+        std::vector<std::string> out;
+        for (const auto& j : journal)
+            if (j.ends_with(":draw")) out.push_back(j);
+        return out;
+    };
+    EXPECT_EQ(draws(), (std::vector<std::string>{"screen:draw", "layer:draw", "card:draw"}));
+    layer->covers_canvas = true;
+    EXPECT_EQ(draws(), (std::vector<std::string>{"layer:draw", "card:draw"}));
+    layer->destroy();
+    EXPECT_EQ(draws(), (std::vector<std::string>{"screen:draw", "card:draw"})) << "once it ends, all is drawn";
+}

@@ -6,7 +6,8 @@
 //      holds the pointer, then as a release to every object;
 //   2. timers, which count down by one and fire when they reach zero;
 //   3. updates, in creation order;
-//   4. draws, by depth: higher depth first, so lower depth ends on top; ties in creation order;
+//   4. draws, by depth: higher depth first, so lower depth ends on top; ties in creation order; objects
+//      beneath the topmost one that covers the canvas are skipped;
 //   5. a pending change of screen: the old screen's objects are destroyed, the new screen's placed.
 // An object created during an event does not receive that event. A destroyed object receives nothing
 // more; it is removed once the phase that destroyed it ends.
@@ -37,6 +38,9 @@ public:
     int mask_index = -1;    // the shape for taps, when it differs from the sprite
     double image_index = 0;
     double image_xscale = 1, image_yscale = 1;
+    // Draws an opaque picture over the whole canvas first: what lies beneath it is hidden, so it is not
+    // drawn at all (layers over a screen cost no more than the screen alone).
+    bool covers_canvas = false;
 
     virtual void on_create() {}
     virtual void on_update() {}
@@ -173,6 +177,8 @@ public:
     std::uint64_t frame_count() const { return frames_; }
     bool quit_requested() const { return quit_; }
     void request_quit() { quit_ = true; }
+    // Loses every render target before every n-th frame, as a device reset does (tests); 0 never.
+    void lose_targets_every(int n) { lose_every_ = n > 0 ? n : 0; }
 
 private:
     void adopt(std::unique_ptr<object> obj, double x, double y);
@@ -195,6 +201,7 @@ private:
     std::vector<int> keys_down_, keys_pressed_;
     std::string typed_text_;
     std::uint64_t frames_ = 0;
+    int lose_every_ = 0;
     bool quit_ = false;
     std::function<void(field_writer&)> globals_;
 };
