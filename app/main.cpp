@@ -7,11 +7,75 @@
 #endif
 
 namespace {
-// The built-in tour of the headless run; shots are written under out/tour/.
+// The built-in tour of the headless run; shots are written under out/tour/. Taps name grid positions of
+// the picker, so the tour reads the same whatever the shuffle.
 const char* const tour =
     "shot 01_loader.png\n"
     "wait 3\n"
-    "shot 02_menu.png\n";
+    "shot 02_menu.png\n"
+    "tap 360 780\n"  // ГАДАТЬ
+    "shot 03_menu_rasklad.png\n"
+    "tap 360 780\n"  // СИТУАЦИЯ
+    "shot 04_menu_situaciya.png\n"
+    "key 8\n"
+    "tap 360 910\n"  // ОТНОШЕНИЯ
+    "shot 05_menu_otnosheniya.png\n"
+    "key 8\n"
+    "tap 360 780\n"
+    "tap 360 910\n"  // ПРОШЛОЕ-НАСТОЯЩЕЕ-БУДУЩЕЕ
+    "wait 1\n"
+    "shot 06_pnb_empty.png\n"
+    "tap 140 360\n"
+    "wait 1\n"
+    "shot 07_picker_open.png\n"
+    "press 300 1100\n"
+    "move 300 900\n"
+    "move 300 700\n"
+    "shot 08_picker_dragged.png\n"
+    "release\n"
+    "tap 270 210\n"  // grid position 5, dragged 400 up
+    "wait 3\n"
+    "shot 09_picked_growing.png\n"
+    "wait 8\n"
+    "shot 10_picked_enlarged.png\n"
+    "tap 700 1270\n"
+    "shot 11_pnb_one_card.png\n"
+    "tap 360 360\n"
+    "shot 12_picker_second_opening.png\n"
+    "tap 270 360\n"
+    "wait 10\n"
+    "tap 700 1270\n"
+    "tap 580 360\n"
+    "tap 440 360\n"
+    "wait 10\n"
+    "tap 700 1270\n"
+    "wait 60\n"  // a second to read it
+    "shot 13_pnb_complete.png\n"
+    "key 8\n"  // leaves; the interstitial requested on the menu's entry is ready by now
+    "wait 1\n"
+    "shot 14_interstitial.png\n"
+    "tap 360 640\n"
+    "key 8\n"
+    "wait 1\n"
+    "tap 360 1040\n"  // ЦЫГАНСКИЙ РАСКЛАД
+    "wait 1\n"
+    "shot 15_ciganskiy_empty.png\n"
+    "tap 140 200\ntap 100 360\nwait 10\ntap 700 1270\n"
+    "tap 360 200\ntap 270 360\nwait 10\ntap 700 1270\n"
+    "tap 580 200\ntap 440 360\nwait 10\ntap 700 1270\n"
+    "tap 140 430\ntap 610 360\nwait 10\ntap 700 1270\n"
+    "tap 360 430\ntap 100 610\nwait 10\ntap 700 1270\n"
+    "tap 580 430\ntap 270 610\nwait 10\ntap 700 1270\n"
+    "tap 360 660\n"
+    "wait 1\n"
+    "shot 16_ciganskiy_last_pick.png\n"
+    "tap 440 610\nwait 10\ntap 700 1270\n"
+    "wait 1\n"
+    "shot 17_ciganskiy_complete.png\n"
+    "key 8\n"
+    "wait 1\n"
+    "tap 360 640\n"  // closes the interstitial, if one was ready
+    "wait 1\n";
 }  // namespace
 
 int main(int argc, char** argv) {
