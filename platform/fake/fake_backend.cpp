@@ -117,6 +117,12 @@ int fake_backend::sprite_from_target(int id, int, int, int w, int h, bool, doubl
     return sprite;
 }
 
+int fake_backend::live_targets() const {
+    int n = 0;
+    for (const auto& [id, t] : targets_) n += t.alive ? 1 : 0;
+    return n;
+}
+
 void fake_backend::lose_all_targets() {
     for (auto& [id, t] : targets_) t.alive = false;
     target_stack_.clear();

@@ -5,9 +5,13 @@
 
 namespace platform {
 
-void randomize();                       // reseed from the clock
-void random_seed(std::uint64_t seed);   // fixed seed (tests)
-int irandom_range(int low, int high);   // whole number in [low, high]; the bounds may come in either order
+void randomize();                      // reseed from the clock
+void random_seed(std::uint64_t seed);  // fixed seed (tests)
+// Makes the run repeatable: the generator starts from seed and the n-th later randomize() reseeds from
+// seed + n instead of the clock. TAROT_RANDOM_SEED=N in the environment does the same from start-up, so a
+// replayed script or a real window deals the same decks as the run it is compared with.
+void random_fix(std::uint64_t seed);
+int irandom_range(int low, int high);  // whole number in [low, high]; the bounds may come in either order
 void shuffle(std::vector<double>& list);
 void shuffle(std::vector<int>& list);
 

@@ -25,10 +25,10 @@ struct draw_call {
     double w = 0, h = 0;       // part size (sprite_part), line width in w
     double left = 0, top = 0;  // part corner (sprite_part)
     double xscale = 1, yscale = 1;
-    colour col = 0;            // text, rect, line, clear colour; sprite blend
+    colour col = 0;  // text, rect, line, clear colour; sprite blend
     double alpha = 1;
     int font = 0, halign = 0, valign = 0;
-    int target = -1;           // the render target drawn into, -1 for the canvas
+    int target = -1;  // the render target drawn into, -1 for the canvas
 };
 
 class fake_backend final : public backend {
@@ -86,6 +86,7 @@ public:
     int fail_target_creates = 0;  // the next n target_create calls give -1
     std::map<int, font_def> fonts;
 
+    int live_targets() const;              // created, not freed and not lost (leak checks)
     std::vector<draw_call> texts() const;  // only the text calls, in order
     std::string drawn_text() const;        // every text call's text, joined
     void clear_calls() { calls.clear(); }
