@@ -90,7 +90,9 @@ TEST_F(gallery, dragging_and_tapping) {
         play(k.script);
         EXPECT_EQ(lifted(), k.lifted);
         EXPECT_EQ(r.exists<_opisanie_karti>(), k.opens);
-        if (k.opens) EXPECT_EQ(nmb_karti, 5);
+        if (k.opens) {
+            EXPECT_EQ(nmb_karti, 5);
+        }
     }
 }
 

@@ -11,12 +11,6 @@ using app_test::app_fixture;
 namespace {
 
 struct round_trips : app_fixture {
-    // Render targets still alive; the fake backend numbers them 1, 2, ... in creation order.
-    int live_targets() {
-        int n = 0;
-        for (int id = 1; id <= gfx.targets_created; ++id) n += gfx.target_exists(id) ? 1 : 0;
-        return n;
-    }
     int objects() const {
         int n = 0;
         r.each_object([&](const platform::object&) { ++n; });
@@ -28,7 +22,7 @@ struct round_trips : app_fixture {
 
 TEST_F(round_trips, a_thousand_visits_of_each_leave_nothing_behind) {
     frames(1);
-    const int targets = live_targets(), on_menu = objects();
+    const int targets = gfx.live_targets(), on_menu = objects();
     const std::size_t layouts = engine::live_layouts();
     struct visit {
         const char* what;
@@ -56,7 +50,7 @@ TEST_F(round_trips, a_thousand_visits_of_each_leave_nothing_behind) {
         }
         EXPECT_EQ(r.screen_name(), "r_main");
         EXPECT_EQ(menu, "start");
-        EXPECT_EQ(live_targets(), targets);
+        EXPECT_EQ(gfx.live_targets(), targets);
         EXPECT_EQ(engine::live_layouts(), layouts);
         EXPECT_EQ(objects(), on_menu);
         EXPECT_EQ(op_karti_txt, nullptr);

@@ -161,7 +161,9 @@ TEST_F(viewer, opens_without_text_and_shows_the_text_from_the_next_frame) {
         EXPECT_EQ(call(d.text).font, f_big);
         EXPECT_NE(gfx.drawn_text().find(opening_words(c)), std::string::npos);
         for (long i = d.text; i < static_cast<long>(gfx.calls.size()); ++i)
-            if (call(i).type == draw_call::kind::text) EXPECT_EQ(call(i).col, color_gold) << call(i).text;
+            if (call(i).type == draw_call::kind::text) {
+                EXPECT_EQ(call(i).col, color_gold) << call(i).text;
+            }
         EXPECT_LT(d.enlarged, 0);
 
         back();
