@@ -60,22 +60,32 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     fuzz::check_layout(t);
     if (max_width >= 0) fuzz::check(t.width == max_width, "the block is as wide as the maximum width");
     text_format_draw(10, 20, t, data[1] % 3, data[2] % 3, font, count);
-    text_format_draw(0, 0, t, 1, 1, font, count);
-    text_format_destroy(t);
-    text_format_destroy(t);
-    draw_text_special_custom(5, 5, markup, 2, 2, font, max_width, count);
+    w.gfx.clear_calls();  // nothing reads them, and a drawing with effects makes thousands
 
-    if (flags & 32) {
+    // Then either the same layout drawn again and the one-shot drawing, or a cached picture, made after a
+    // first use, after the loss of every render target and after a change of markup. Each of them lays out
+    // and draws the whole text once more, so an input takes one of the two.
+    if (!(flags & 32)) {
+        text_format_draw(0, 0, t, 1, 1, font, count);
+        text_format_destroy(t);
+        text_format_destroy(t);
+        w.gfx.clear_calls();
+        draw_text_special_custom(5, 5, markup, 2, 2, font, max_width, count);
+    } else {
+        text_format_destroy(t);
         w.gfx.fail_target_creates = flags & 64 ? 3 : 0;
         text_object o = text_create(markup, font, max_width);
         text_render(o, 0, 0, data[3] % 3, data[4] % 3);
         w.gfx.lose_all_targets();
+        w.gfx.clear_calls();
         text_render(o, 0, 0, 0, 0);
+        w.gfx.clear_calls();
         text_set_text(o, ts_delete_lastchar(markup), font, max_width);
         fuzz::check(text_width(o) >= 10, "a picture has its margin");
         text_destroy(o);
         w.gfx.fail_target_creates = 0;
     }
+    w.gfx.clear_calls();
 
     fuzz::check_backspace(markup, 16, 7);
     return 0;
