@@ -40,6 +40,10 @@ const std::string ciganskiy_complete = [] {
     return s;
 }();
 
+// ГАДАТЬ, СИТУАЦИЯ, ОДНА КАРТА; its one slot filled and tapped: the description with its text laid out.
+const std::string viewer_open = "tap 360 780\ntap 360 780\ntap 360 780\n" + fill(360, 360, 100, 360) +
+                                "tap 360 360\nwait 2\n";
+
 struct screen_state {
     const char* name;
     std::string script;  // from the main menu's top level
@@ -54,6 +58,12 @@ const std::vector<screen_state> states = {
     {"picker_open", to_pnb + "tap 140 360\n"},
     {"picker_dragged", to_pnb + "tap 140 360\npress 300 1100\nmove 300 800\nmove 300 600\nrelease\n"},
     {"picker_enlarged", to_pnb + "tap 140 360\ntap 100 360\nwait 12\n"},
+    {"viewer_rest", viewer_open},
+    {"viewer_scrolled", viewer_open + "press 360 1200\nmove 360 900\nmove 360 600\nrelease\n"},
+    {"viewer_enlarged", viewer_open + "tap 360 360\n"},
+    {"viewer_over_gallery", "tap 360 1040\ntap 100 180\nwait 2\n"},
+    {"gallery", "tap 360 1040\n"},
+    {"about", "tap 360 910\n"},
 };
 
 // The background-only frame: one object drawing spr_fon.
