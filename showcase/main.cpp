@@ -24,7 +24,7 @@ const char* const tour =
     "text [red]I[white] have [red]99[white][coin]\n"
     "shot 10_keywords_typed.png\n"
     "key 13\nwait 1\n"
-    "wait 300\n"  // the typewriter half-way through its text
+    "wait 412\n"  // the typewriter half-way: about 124 of its 248 characters
     "shot 11_typewriter_half_way.png\n"
     "key 13\nwait 1\nshot 12_user_tags_and_effects.png\n"
     "key 13\nwait 1\nshot 13_word_wrap_500.png\n"
