@@ -6,6 +6,7 @@
 //   metrics and rasterising
 //   quads
 //   blending into a surface
+//   filling a rectangle of a surface
 //   blending a picture into a surface
 #include "sdl_internal.hpp"
 
@@ -45,15 +46,19 @@ bool ink_box(const SDL_Surface* s, SDL_Rect& box) {
 
 }  // namespace
 
-font_atlas::font_atlas(SDL_Renderer* renderer, TTF_Font* font, bool keep_coverage)
+font_atlas::font_atlas(SDL_Renderer* renderer, TTF_Font* font, bool keep_coverage, TTF_Font* measure,
+                       double measure_scale)
     : renderer_(renderer),
       font_(font),
+      measure_(measure),
+      measure_scale_(measure_scale),
       keep_coverage_(keep_coverage),
       height_(TTF_FontHeight(font)),
       ascent_(TTF_FontAscent(font)),
       flat_(flat_limit) {
-    // Room for a dozen rows of glyphs on a page, within what the renderer can hold.
-    while (page_side_ < height_ * 12 && page_side_ < 2048) page_side_ *= 2;
+    // Room for a dozen rows of glyphs on a page, within what the renderer can hold. Large pages of a large
+    // scale would mostly stay empty, so they stop at 1024.
+    while (page_side_ < height_ * 12 && page_side_ < 1024) page_side_ *= 2;
     SDL_RendererInfo info{};
     if (SDL_GetRendererInfo(renderer_, &info) == 0 && info.max_texture_width > 0)
         page_side_ = std::min({page_side_, info.max_texture_width, info.max_texture_height});
@@ -62,6 +67,7 @@ font_atlas::font_atlas(SDL_Renderer* renderer, TTF_Font* font, bool keep_coverag
 font_atlas::~font_atlas() {
     drop_textures();
     TTF_CloseFont(font_);
+    if (measure_) TTF_CloseFont(measure_);
 }
 
 void font_atlas::drop_textures() {
@@ -71,6 +77,13 @@ void font_atlas::drop_textures() {
     for (auto& [cp, g] : others_) g.rasterised = false;
 }
 
+std::size_t font_atlas::bytes() const {
+    const auto side = static_cast<std::size_t>(page_side_) * static_cast<std::size_t>(page_side_);
+    std::size_t n = 0;
+    for (const auto& p : pages_) n += p.coverage.size() + (p.tex ? side * 4 : 0);
+    return n;
+}
+
 font_atlas::glyph& font_atlas::slot(char32_t cp) { return cp < flat_limit ? flat_[cp] : others_[cp]; }
 
 font_atlas::glyph& font_atlas::measured(char32_t cp) {
@@ -78,7 +91,10 @@ font_atlas::glyph& font_atlas::measured(char32_t cp) {
     if (!g.measured) {
         g.measured = true;
         int minx = 0, maxx = 0, miny = 0, maxy = 0, adv = 0;
-        if (!is_control(cp) && TTF_GlyphMetrics32(font_, cp, &minx, &maxx, &miny, &maxy, &adv) == 0)
+        if (is_control(cp)) return g;
+        if (measure_ && TTF_GlyphMetrics32(measure_, cp, &minx, &maxx, &miny, &maxy, &adv) == 0)
+            g.advance = static_cast<float>(adv * measure_scale_);
+        else if (TTF_GlyphMetrics32(font_, cp, &minx, &maxx, &miny, &maxy, &adv) == 0)
             g.advance = static_cast<float>(adv);
     }
     return g;
@@ -109,19 +125,36 @@ bool font_atlas::place(int w, int h, int& page_index, int& x, int& y) {
             return true;
         }
     }
-    SDL_Texture* tex =
-        SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STATIC, page_side_, page_side_);
-    if (!tex) return false;
-    const std::vector<Uint32> zero(static_cast<std::size_t>(page_side_) * page_side_, 0);
-    SDL_UpdateTexture(tex, nullptr, zero.data(), page_side_ * 4);
-    SDL_SetTextureBlendMode(tex, SDL_BLENDMODE_BLEND);
-    SDL_SetTextureScaleMode(tex, SDL_ScaleModeNearest);  // drawn 1:1 on whole pixels
-    pages_.push_back(page{tex, need_w, 0, need_h, {}});
-    if (keep_coverage_) pages_.back().coverage.assign(zero.size() + 16, 0);  // the blend reads 16 at a time
+    pages_.push_back(page{nullptr, need_w, 0, need_h, {}});
+    page& p = pages_.back();
+    if (keep_coverage_) {
+        // The blend reads 16 at a time.
+        p.coverage.assign(static_cast<std::size_t>(page_side_) * page_side_ + 16, 0);
+    } else if (!texture(p)) {
+        pages_.pop_back();
+        return false;
+    }
     page_index = static_cast<int>(pages_.size()) - 1;
     x = pad;
     y = pad;
     return true;
+}
+
+// The page's texture, made from its coverage when first needed: a software canvas takes glyphs from the
+// coverage, and only strings drawn into render targets need the textures.
+SDL_Texture* font_atlas::texture(page& p) {
+    if (p.tex) return p.tex;
+    p.tex =
+        SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STATIC, page_side_, page_side_);
+    if (!p.tex) return nullptr;
+    std::vector<Uint32> px(static_cast<std::size_t>(page_side_) * page_side_, 0);
+    if (!p.coverage.empty())  // glyphs are white, their coverage is their alpha
+        for (std::size_t i = 0; i < px.size(); ++i)
+            if (p.coverage[i]) px[i] = static_cast<Uint32>(p.coverage[i]) << 24 | 0xFFFFFFu;
+    SDL_UpdateTexture(p.tex, nullptr, px.data(), page_side_ * 4);
+    SDL_SetTextureBlendMode(p.tex, SDL_BLENDMODE_BLEND);
+    SDL_SetTextureScaleMode(p.tex, SDL_ScaleModeNearest);  // drawn 1:1 on whole pixels
+    return p.tex;
 }
 
 font_atlas::glyph& font_atlas::rasterised(char32_t cp) {
@@ -149,7 +182,7 @@ font_atlas::glyph& font_atlas::rasterised(char32_t cp) {
         const SDL_Rect dst{px, py, box.w, box.h};
         const auto* src = static_cast<const Uint8*>(s->pixels) + box.y * s->pitch + box.x * 4;
         page& p = pages_[static_cast<std::size_t>(page_index)];
-        SDL_UpdateTexture(p.tex, &dst, src, s->pitch);
+        if (p.tex) SDL_UpdateTexture(p.tex, &dst, src, s->pitch);
         if (keep_coverage_)
             for (int row = 0; row < box.h; ++row) {
                 const auto* from = reinterpret_cast<const Uint32*>(src + row * s->pitch);
@@ -168,17 +201,20 @@ font_atlas::glyph& font_atlas::rasterised(char32_t cp) {
 
 // ==== quads ======================================================================================
 
-void font_atlas::draw(double x, double y, std::string_view utf8, SDL_Color col) {
+void font_atlas::draw(double x, double y, std::string_view utf8, SDL_Color col, font_atlas& pens, double scale) {
     // Whole pixels keep the 1:1 atlas texels sharp and every glyph of a string on the same grid.
-    const float ox = std::floor(static_cast<float>(x) + 0.5f), oy = std::floor(static_cast<float>(y) + 0.5f);
+    const float oy = std::floor(static_cast<float>(y) + 0.5f);
     const float inv = 1.0f / static_cast<float>(page_side_);
     for (auto& b : batch_) b.clear();
-    float pen = 0;
+    double pen = 0;
     for (std::size_t i = 0; i < utf8.size();) {
-        const glyph& g = rasterised(next_code_point(utf8, i));
+        const char32_t cp = next_code_point(utf8, i);
+        const glyph& g = rasterised(cp);
+        const double at = x + pen * scale;
+        pen += pens.advance(cp);
         if (g.page >= 0) {
             if (batch_.size() < pages_.size()) batch_.resize(pages_.size());
-            const float x0 = ox + pen + g.dx, y0 = oy + g.dy;
+            const float x0 = static_cast<float>(std::floor(at + 0.5)) + g.dx, y0 = oy + g.dy;
             const float x1 = x0 + g.w, y1 = y0 + g.h;
             const float u0 = g.sx * inv, v0 = g.sy * inv, u1 = (g.sx + g.w) * inv, v1 = (g.sy + g.h) * inv;
             auto& v = batch_[static_cast<std::size_t>(g.page)];
@@ -187,7 +223,6 @@ void font_atlas::draw(double x, double y, std::string_view utf8, SDL_Color col) 
             v.push_back(SDL_Vertex{{x0, y1}, col, {u0, v1}});
             v.push_back(SDL_Vertex{{x1, y1}, col, {u1, v1}});
         }
-        pen += g.advance;
     }
     for (std::size_t p = 0; p < batch_.size(); ++p) {
         const auto& v = batch_[p];
@@ -200,7 +235,9 @@ void font_atlas::draw(double x, double y, std::string_view utf8, SDL_Color col) 
             // several times slower.
             indices_.insert(indices_.end(), {b, b + 1, b + 3, b, b + 3, b + 2});
         }
-        SDL_RenderGeometry(renderer_, pages_[p].tex, v.data(), static_cast<int>(v.size()), indices_.data(),
+        SDL_Texture* tex = texture(pages_[p]);
+        if (!tex) continue;
+        SDL_RenderGeometry(renderer_, tex, v.data(), static_cast<int>(v.size()), indices_.data(),
                            static_cast<int>(quads * 6));
     }
 }
@@ -515,18 +552,20 @@ picture_fn pick_picture(bool modulate) {
 
 }  // namespace
 
-void font_atlas::blend_into(SDL_Surface* dst, double x, double y, std::string_view utf8, SDL_Color col) {
-    const int ox = static_cast<int>(std::floor(x + 0.5)), oy = static_cast<int>(std::floor(y + 0.5));
+void font_atlas::blend_into(SDL_Surface* dst, double x, double y, std::string_view utf8, SDL_Color col,
+                            font_atlas& pens, double scale) {
+    const int oy = static_cast<int>(std::floor(y + 0.5));
     if (!col.a) return;
     const SDL_Rect clip = dst->clip_rect;
 #ifdef TAROT_GLYPH_SIMD
     static const blend_fn blend_glyph = pick_blend();
 #endif
-    int pen = 0;
+    double pen = 0;
     for (std::size_t i = 0; i < utf8.size();) {
-        const glyph& g = rasterised(next_code_point(utf8, i));
-        const int gx = ox + pen + g.dx, gy = oy + g.dy;
-        pen += static_cast<int>(g.advance);
+        const char32_t cp = next_code_point(utf8, i);
+        const glyph& g = rasterised(cp);
+        const int gx = static_cast<int>(std::floor(x + pen * scale + 0.5)) + g.dx, gy = oy + g.dy;
+        pen += pens.advance(cp);
         if (g.page < 0) continue;
         const int x0 = std::max(gx, clip.x), x1 = std::min(gx + g.w, clip.x + clip.w);
         const int y0 = std::max(gy, clip.y), y1 = std::min(gy + g.h, clip.y + clip.h);
@@ -545,6 +584,29 @@ void font_atlas::blend_into(SDL_Surface* dst, double x, double y, std::string_vi
         }
 #endif
     }
+}
+
+// ==== filling a rectangle of a surface ===========================================================
+
+void blend_fill(SDL_Surface* dst, int x0, int y0, int x1, int y1, SDL_Color col) {
+    const SDL_Rect clip = dst->clip_rect;
+    x0 = std::max(x0, clip.x), x1 = std::min(x1, clip.x + clip.w);
+    y0 = std::max(y0, clip.y), y1 = std::min(y1, clip.y + clip.h);
+    if (x0 >= x1 || y0 >= y1 || !col.a) return;
+    // One row of full coverage read again for every row: 16 bytes of slack, as a glyph page has.
+    static thread_local std::vector<Uint8> full;
+    if (full.size() < static_cast<std::size_t>(x1 - x0) + 16)
+        full.assign(static_cast<std::size_t>(x1 - x0) + 16, 255);
+    Uint8* row = static_cast<Uint8*>(dst->pixels) + y0 * dst->pitch + x0 * 4;
+#ifdef TAROT_GLYPH_SIMD
+    static const blend_fn blend_glyph = pick_blend();
+    blend_glyph(blend_job{row, dst->pitch, full.data(), 0, x1 - x0, y1 - y0, dst->w - x0, col});
+#else
+    for (int r = y0; r < y1; ++r, row += dst->pitch) {
+        auto* d = reinterpret_cast<Uint32*>(row);
+        for (int k = 0; k < x1 - x0; ++k) blend_pixel(d[k], col.a, col);
+    }
+#endif
 }
 
 // ==== blending a picture into a surface ==========================================================

@@ -1,8 +1,8 @@
 #include "platform/program.hpp"
 
-#include "platform/sdl_backend.hpp"
 #include "platform/dump.hpp"
 #include "platform/script.hpp"
+#include "platform/sdl_backend.hpp"
 
 #include <SDL.h>
 
@@ -18,9 +18,22 @@ namespace {
 struct arguments {
     bool headless = false;
     std::string script;
+    int width = 0, height = 0;  // --size
     bool help = false;
     std::string error;
 };
+
+// "WxH" with both sides whole numbers from 1 to 16384.
+bool read_size(const std::string& text, int& w, int& h) {
+    const auto x = text.find_first_of("xX");
+    if (x == std::string::npos || x == 0 || x + 1 >= text.size()) return false;
+    const auto side = [](const std::string& t, int& v) {
+        if (t.size() > 5 || t.find_first_not_of("0123456789") != std::string::npos) return false;
+        v = std::stoi(t);
+        return v >= 1 && v <= 16384;
+    };
+    return side(text.substr(0, x), w) && side(text.substr(x + 1), h);
+}
 
 arguments parse_arguments(int argc, char** argv) {
     arguments a;
@@ -29,8 +42,15 @@ arguments parse_arguments(int argc, char** argv) {
         if (arg == "--headless") {
             a.headless = true;
         } else if (arg == "--script") {
-            if (i + 1 >= argc) a.error = "--script needs a file";
-            else a.script = argv[++i];
+            if (i + 1 >= argc)
+                a.error = "--script needs a file";
+            else
+                a.script = argv[++i];
+        } else if (arg == "--size") {
+            if (i + 1 >= argc || !read_size(argv[i + 1], a.width, a.height))
+                a.error = "--size needs WIDTHxHEIGHT in pixels, each from 1 to 16384, such as 1440x2560";
+            else
+                ++i;
         } else if (arg == "--help" || arg == "-h") {
             a.help = true;
         } else {
@@ -41,9 +61,11 @@ arguments parse_arguments(int argc, char** argv) {
 }
 
 void usage(const std::string& name) {
-    std::cout << "usage: " << name << " [--headless] [--script FILE]\n"
+    std::cout << "usage: " << name << " [--headless] [--script FILE] [--size WxH]\n"
               << "  --headless      run without a window; without --script it plays the built-in tour\n"
               << "                  and writes its screenshots\n"
+              << "  --size WxH      the output in pixels: headless, what is drawn and shot (the canvas fits\n"
+              << "                  it, at the scale that fills it); windowed, the first window size\n"
               << "  --script FILE   play scripted input: press X Y, move X Y, release, tap X Y, key CODE,\n"
               << "                  text STRING, wait N, shot FILE.png, dump FILE.json, quit (one a line)\n";
 }
@@ -63,8 +85,10 @@ void run_windowed(runtime& r, backend& gfx) {
         r.run_frame();
         next += frame_ms;
         const double wait = next - gfx.now_ms();
-        if (wait > 0) SDL_Delay(static_cast<Uint32>(wait));
-        else next = gfx.now_ms();  // fell behind: do not try to catch up
+        if (wait > 0)
+            SDL_Delay(static_cast<Uint32>(wait));
+        else
+            next = gfx.now_ms();  // fell behind: do not try to catch up
     }
 }
 
@@ -114,14 +138,16 @@ int run_program(int argc, char** argv, const program_def& def, const std::string
 
         const std::string share = find_share_dir(def.name, compiled_share_dir);
         const asset_table assets =
-            read_manifest((fs::path(share) / "assets" / def.manifest).string(), (fs::path(share) / "assets").string(),
-                          (fs::path(share) / "fonts").string());
+            read_manifest((fs::path(share) / "assets" / def.manifest).string(),
+                          (fs::path(share) / "assets").string(), (fs::path(share) / "fonts").string());
 
         sdl::options opts;
         opts.headless = args.headless;
         opts.title = def.title;
         opts.canvas_w = def.canvas_w;
         opts.canvas_h = def.canvas_h;
+        opts.output_w = args.width;
+        opts.output_h = args.height;
         sdl::sdl_backend gfx(opts);
         install_assets(assets, gfx);
 
@@ -144,7 +170,7 @@ int run_program(int argc, char** argv, const program_def& def, const std::string
         if (!args.headless) run_windowed(r, gfx);
         return 0;
     } catch (const script_error& e) {
-        std::cerr << def.name << ": script " << e.what() << "\n";
+        std::cerr << def.name << ": " << e.what() << "\n";
         return 2;
     } catch (const std::exception& e) {
         std::cerr << def.name << ": " << e.what() << "\n";

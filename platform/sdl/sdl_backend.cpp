@@ -1,6 +1,13 @@
-// The SDL2 backend. Everything is drawn into a canvas of the canvas size; end_frame letterboxes it into the
-// window (or, headless, only keeps it). Two canvases take turns, so the last finished frame stays readable
-// for screenshots while the next one is drawn.
+// The SDL2 backend. Everything is drawn at the output's own pixel size: the canvas is the logical canvas
+// times the letterbox scale s of the window (or of the headless output size), and end_frame places it 1:1
+// into the window between its bars (or, headless, only keeps it). Two canvases take turns, so the last
+// finished frame stays readable for screenshots while the next one is drawn.
+//
+// Callers work in logical pixels; only this file multiplies by s. Glyphs are rasterised at s times their
+// size but placed at s times their logical pen positions, so layout never depends on s. Sprites are
+// composed at the scale they are drawn on screen, on a ladder of quarter octaves from s, and render
+// targets hold s times their logical size. Composed sprites and glyph atlases of other scales are cached
+// up to a fixed cap and evicted least recently used first.
 //
 // With an accelerated renderer the canvases are target textures. Headless, or when no accelerated renderer
 // can be had, they are two pixel buffers of ours under one surface that a software renderer draws into:
@@ -49,14 +56,23 @@ using surface_ptr = std::unique_ptr<SDL_Surface, surface_deleter>;
 // SDL_Quit ends every subsystem at once, so only the last backend alive calls it.
 int live_backends = 0;
 
-constexpr int mip_levels = 4;  // 1, 1/2, 1/4, 1/8 of the full size
-
-// The smallest level that is still at least as large as the sprite is drawn.
-int pick_level(double scale) {
-    int k = 0;
-    while (k < mip_levels - 1 && scale <= 1.0 / (2 << k)) ++k;
-    return k;
+// The scale, of its full size, to compose a sprite at when it is drawn at `drawn` output pixels per sprite
+// pixel: the smallest step of a ladder of quarter octaves from the output scale s that is not smaller
+// (within half a percent). Anchored at s, a sprite drawn at scale 1, 0.5 or 0.25 is composed exactly at its
+// on-screen size; an animated scale passes through few steps, each composed once and cached. Never larger
+// than 4096 pixels a side.
+double level_scale(double drawn, double s, int w, int h) {
+    const double k = std::floor(-4 * std::log2(drawn / s) + 0.03);
+    return std::min(s * std::exp2(-k / 4), 4096.0 / std::max({w, h, 1}));
 }
+
+std::uint64_t level_key(int frame, int w, int h) {
+    return static_cast<std::uint64_t>(frame) << 32 | static_cast<std::uint64_t>(w) << 16 |
+           static_cast<std::uint64_t>(h);
+}
+
+// Fonts opened for composing sprites at some size: few are in use at once, so a handful are kept.
+constexpr std::size_t kept_sized_fonts = 16;
 
 // System key codes: 8 is Back (Escape, Backspace, the phone's back key); other keys keep their ASCII code.
 int system_key(const SDL_Keysym& k) {
@@ -103,23 +119,43 @@ bool display_available() {
 // ==== start-up and shut-down ======================================================================
 
 struct sdl_backend::impl {
+    struct level_rec {
+        texture_ptr tex;
+        std::size_t bytes = 0;
+        std::uint64_t used = 0;  // the frame it was last drawn in
+    };
     struct sprite_rec {
         sprite_def def;
         int width = 0, height = 0, frames = 0;
         double xorigin = 0, yorigin = 0;
-        std::vector<std::array<texture_ptr, mip_levels>> levels;  // per frame, composed when first drawn
+        std::unordered_map<std::uint64_t, level_rec> levels;  // by level_key: composed when first drawn
         surface_ptr copy;  // a sprite made from a render target: its pixels, kept to survive a device reset
+        texture_ptr copy_tex;
         bool smooth = true;
     };
     struct target_rec {
         texture_ptr tex;
-        int w = 0, h = 0;
+        int w = 0, h = 0;    // logical
+        int pw = 0, ph = 0;  // its pixels: the logical size at the scale it was made at
+        double scale = 1;
         // Software: its pixels as last read back, for blending onto the canvas; stale once it is pushed.
         sparse_picture copy;
         bool copy_fresh = false;
     };
+    struct scaled_atlas {
+        std::unique_ptr<font_atlas> atlas;
+        std::uint64_t used = 0;
+    };
+    struct open_font {
+        TTF_Font* font = nullptr;
+        std::uint64_t used = 0;
+    };
 
     options opts;
+    double scale = 1;                  // output pixels per logical pixel
+    int out_w = 0, out_h = 0;          // the output (window or headless) in pixels
+    int canvas_pw = 0, canvas_ph = 0;  // the canvas in pixels: the logical canvas times scale
+    int asked_w = 0, asked_h = 0;      // headless: the output size asked for by resize
     bool counted = false, ttf_started = false;
     SDL_Window* window = nullptr;  // none when headless
     SDL_Renderer* renderer = nullptr;
@@ -132,9 +168,11 @@ struct sdl_backend::impl {
     Uint64 start_ticks = 0;
     std::uint64_t frames_shown = 0;  // finished frames: the headless clock
 
-    std::vector<std::unique_ptr<font_atlas>> fonts;  // by font id
+    std::vector<std::unique_ptr<font_atlas>> fonts;  // by font id, at the logical size: the metrics
     std::vector<font_def> font_defs;
-    std::map<std::pair<int, int>, TTF_Font*> sized_fonts;  // (font, pixel size) for composing sprites
+    std::map<std::pair<int, long>, scaled_atlas> scaled_fonts;  // (font, 64ths of a pixel) at other scales
+    std::map<std::pair<int, int>, open_font> sized_fonts;       // (font, pixel size) for composing sprites
+    std::size_t level_bytes = 0;                                // of every composed sprite level
 
     std::unordered_map<int, sprite_rec> sprites;
     int next_copy_sprite = 1000;
@@ -156,13 +194,20 @@ struct sdl_backend::impl {
 
     texture_ptr make_canvas();
     void make_soft_canvas();
+    void size_soft_canvas();
     void present_soft();
+    void output_size(int& w, int& h);
+    void use_output(int w, int h);
     void bind();
     void unbind();
     bool ready();
-    font_atlas* font(int id);
+    double view_scale();
+    int font_slot(int id);
+    font_atlas* drawn_font(int id, double s);
     TTF_Font* sized_font(int id, double scale);
-    SDL_Texture* level_texture(sprite_rec& r, int frame, int level);
+    SDL_Texture* level_texture(sprite_rec& r, int frame, double level);
+    std::size_t cache_bytes() const;
+    void trim_caches();
     void draw_region(sprite_rec& r, int frame, double l, double t, double w, double h, double ax, double ay,
                      double xs, double ys, colour blend, double alpha, bool whole);
     void drop_targets();
@@ -177,6 +222,10 @@ struct sdl_backend::impl {
 void sdl_backend::impl::start(const options& o) {
     opts = o;
     if (o.canvas_w <= 0 || o.canvas_h <= 0) throw std::invalid_argument("the canvas needs a positive size");
+    if (o.output_w < 0 || o.output_h < 0 || o.output_w > largest_side || o.output_h > largest_side)
+        throw std::invalid_argument("the output size must be positive and at most " +
+                                    std::to_string(largest_side));
+    const bool sized = o.output_w > 0 && o.output_h > 0;
     if (o.headless) SDL_SetHintWithPriority(SDL_HINT_VIDEODRIVER, "offscreen", SDL_HINT_OVERRIDE);
     // Batching is safe: we flush before touching the software canvas's pixels ourselves.
     SDL_SetHint(SDL_HINT_RENDER_BATCHING, "1");
@@ -189,20 +238,28 @@ void sdl_backend::impl::start(const options& o) {
     if (!(IMG_Init(IMG_INIT_PNG) & IMG_INIT_PNG))
         throw std::runtime_error(std::string("cannot start SDL_image with PNG: ") + IMG_GetError());
 
-    if (!o.headless) {
-        int w = o.canvas_w, h = o.canvas_h;
+    if (o.headless) {
+        asked_w = sized ? o.output_w : o.canvas_w;
+        asked_h = sized ? o.output_h : o.canvas_h;
+    } else {
+        int w = o.output_w, h = o.output_h;
         SDL_Rect bounds{};
-        if (SDL_GetDisplayUsableBounds(0, &bounds) == 0 || SDL_GetDisplayBounds(0, &bounds) == 0) {
+        if (!sized && (SDL_GetDisplayUsableBounds(0, &bounds) == 0 || SDL_GetDisplayBounds(0, &bounds) == 0)) {
             const point size = default_window_size(o.canvas_w, o.canvas_h, bounds.w, bounds.h);
             w = static_cast<int>(std::lround(size.x));
             h = static_cast<int>(std::lround(size.y));
         }
+        if (w <= 0 || h <= 0) w = o.canvas_w, h = o.canvas_h;
         window = SDL_CreateWindow(o.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, w, h,
-                                  SDL_WINDOW_RESIZABLE);
+                                  SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
         if (!window) throw std::runtime_error(std::string("cannot open a window: ") + SDL_GetError());
         renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_TARGETTEXTURE);
     }
     if (!renderer) {
+        int w = 0, h = 0;
+        output_size(w, h);
+        out_w = w, out_h = h;
+        scale = fit_canvas(o.canvas_w, o.canvas_h, w, h).scale;
         make_soft_canvas();
         renderer = SDL_CreateSoftwareRenderer(soft_canvas.get());
     }
@@ -212,20 +269,28 @@ void sdl_backend::impl::start(const options& o) {
         max_texture_w = info.max_texture_width;
         max_texture_h = info.max_texture_height;
     }
-    if (!soft)
-        for (auto& c : canvas) c = make_canvas();
     unbind();
+    if (!soft) {
+        int w = 0, h = 0;
+        output_size(w, h);
+        out_w = w, out_h = h;
+        scale = fit_canvas(o.canvas_w, o.canvas_h, w, h).scale;
+        canvas_pw = std::max(1, static_cast<int>(std::lround(o.canvas_w * scale)));
+        canvas_ph = std::max(1, static_cast<int>(std::lround(o.canvas_h * scale)));
+        for (auto& c : canvas) c = make_canvas();
+        unbind();
+    }
     SDL_StartTextInput();
     start_ticks = SDL_GetTicks64();
 }
 
 texture_ptr sdl_backend::impl::make_canvas() {
-    texture_ptr t(SDL_CreateTexture(renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET, opts.canvas_w,
-                                    opts.canvas_h));
+    texture_ptr t(
+        SDL_CreateTexture(renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET, canvas_pw, canvas_ph));
     if (!t) throw std::runtime_error(std::string("cannot create the canvas texture: ") + SDL_GetError());
-    SDL_SetTextureBlendMode(t.get(), SDL_BLENDMODE_NONE);   // it covers the window, bars aside
-    SDL_SetTextureScaleMode(t.get(), SDL_ScaleModeLinear);  // the letterbox scales it
-    SDL_SetRenderTarget(renderer, t.get());                 // black until the first frame is finished
+    SDL_SetTextureBlendMode(t.get(), SDL_BLENDMODE_NONE);    // it covers the window, bars aside
+    SDL_SetTextureScaleMode(t.get(), SDL_ScaleModeNearest);  // placed 1:1
+    SDL_SetRenderTarget(renderer, t.get());                  // black until the first frame is finished
     SDL_SetRenderDrawBlendMode(renderer, SDL_BLENDMODE_NONE);
     SDL_SetRenderDrawColor(renderer, 0, 0, 0, 255);
     SDL_RenderClear(renderer);
@@ -233,14 +298,76 @@ texture_ptr sdl_backend::impl::make_canvas() {
 }
 
 void sdl_backend::impl::make_soft_canvas() {
-    const auto n = static_cast<std::size_t>(opts.canvas_w) * static_cast<std::size_t>(opts.canvas_h);
+    canvas_pw = std::max(1, static_cast<int>(std::lround(opts.canvas_w * scale)));
+    canvas_ph = std::max(1, static_cast<int>(std::lround(opts.canvas_h * scale)));
+    const auto n = static_cast<std::size_t>(canvas_pw) * static_cast<std::size_t>(canvas_ph);
     for (auto& b : soft_pixels) b.assign(n, 0xFF000000u);
     soft_canvas.reset(SDL_CreateRGBSurfaceWithFormatFrom(soft_pixels[static_cast<std::size_t>(drawing)].data(),
-                                                         opts.canvas_w, opts.canvas_h, 32, opts.canvas_w * 4,
+                                                         canvas_pw, canvas_ph, 32, canvas_pw * 4,
                                                          SDL_PIXELFORMAT_ARGB8888));
     if (!soft_canvas) throw std::runtime_error(std::string("cannot create the canvas: ") + SDL_GetError());
     SDL_SetSurfaceBlendMode(soft_canvas.get(), SDL_BLENDMODE_NONE);
     soft = true;
+}
+
+// The software renderer draws into the one surface it was made with, so a new scale gives that surface
+// new pixels and a new size, and the renderer a viewport of it.
+void sdl_backend::impl::size_soft_canvas() {
+    canvas_pw = std::max(1, static_cast<int>(std::lround(opts.canvas_w * scale)));
+    canvas_ph = std::max(1, static_cast<int>(std::lround(opts.canvas_h * scale)));
+    const auto n = static_cast<std::size_t>(canvas_pw) * static_cast<std::size_t>(canvas_ph);
+    SDL_RenderFlush(renderer);
+    for (auto& b : soft_pixels) {
+        b.assign(n, 0xFF000000u);
+        b.shrink_to_fit();
+    }
+    SDL_Surface* c = soft_canvas.get();
+    c->w = canvas_pw;
+    c->h = canvas_ph;
+    c->pitch = canvas_pw * 4;
+    c->pixels = soft_pixels[static_cast<std::size_t>(drawing)].data();
+    SDL_SetClipRect(c, nullptr);
+    unbind();
+    SDL_RenderSetViewport(renderer, nullptr);
+}
+
+// The output in pixels: the window's (more than its size on high-density displays), or headless the size
+// asked for.
+void sdl_backend::impl::output_size(int& w, int& h) {
+    w = asked_w;
+    h = asked_h;
+    if (!window) return;
+    if (soft || !renderer) {
+        SDL_GetWindowSizeInPixels(window, &w, &h);
+    } else {
+        SDL_Texture* bound_to = SDL_GetRenderTarget(renderer);
+        SDL_SetRenderTarget(renderer, nullptr);  // bound to a texture, it gives the texture's size
+        SDL_GetRendererOutputSize(renderer, &w, &h);
+        SDL_SetRenderTarget(renderer, bound_to);
+    }
+}
+
+// A new output size: a new scale from the next frame on. Render targets hold pixels at the scale they were
+// made at, so a new scale loses them, as a device reset would, and their owners make them again.
+void sdl_backend::impl::use_output(int w, int h) {
+    if (w <= 0 || h <= 0 || (w == out_w && h == out_h)) return;
+    out_w = w, out_h = h;
+    const double s = fit_canvas(opts.canvas_w, opts.canvas_h, w, h).scale;
+    if (s == scale) return;
+    scale = s;
+    if (!targets.empty()) {
+        drop_targets();
+        lost_event_pending = true;
+    }
+    if (soft) {
+        size_soft_canvas();
+    } else {
+        canvas_pw = std::max(1, static_cast<int>(std::lround(opts.canvas_w * scale)));
+        canvas_ph = std::max(1, static_cast<int>(std::lround(opts.canvas_h * scale)));
+        for (auto& c : canvas) c = make_canvas();
+        frame_pixels_valid = false;
+    }
+    unbind();
 }
 
 sdl_backend::impl::~impl() {
@@ -248,7 +375,7 @@ sdl_backend::impl::~impl() {
     sprites.clear();
     targets.clear();
     fonts.clear();
-    for (auto& [key, f] : sized_fonts) TTF_CloseFont(f);
+    for (auto& [key, f] : sized_fonts) TTF_CloseFont(f.font);
     sized_fonts.clear();
     for (auto& c : canvas) c.reset();
     if (renderer) SDL_DestroyRenderer(renderer);
@@ -297,6 +424,15 @@ void sdl_backend::impl::bind() {
     SDL_SetRenderTarget(renderer, t);
 }
 
+// Pixels per logical pixel of what is drawn into now: the canvas's, or the render target's.
+double sdl_backend::impl::view_scale() {
+    if (!stack.empty()) {
+        const auto it = targets.find(stack.back());
+        if (it != targets.end()) return it->second.scale;
+    }
+    return scale;
+}
+
 // ==== fonts and text ==============================================================================
 
 void sdl_backend::define_font(int id, const font_def& def) {
@@ -308,75 +444,123 @@ void sdl_backend::define_font(int id, const font_def& def) {
     std::unique_ptr<TTF_Font, void (*)(TTF_Font*)> f(TTF_OpenFont(def.file.c_str(), def.pixel_size),
                                                      TTF_CloseFont);
     if (!f) throw std::runtime_error("cannot open font " + def.file + ": " + TTF_GetError());
-    TTF_SetFontKerning(f.get(), 0);  // widths must add up per character: the layout hyphenates on that
+    // Widths must add up per character (the layout hyphenates on that), and scale linearly: no kerning,
+    // and no hinting, which would fit each advance to whole pixels of its own size.
+    TTF_SetFontKerning(f.get(), 0);
+    TTF_SetFontHinting(f.get(), TTF_HINTING_NONE);
     if (def.bold) TTF_SetFontStyle(f.get(), TTF_STYLE_BOLD);
     const auto slot = static_cast<std::size_t>(id);
     if (m.fonts.size() <= slot) {
         m.fonts.resize(slot + 1);
         m.font_defs.resize(slot + 1);
     }
-    m.fonts[slot] = std::make_unique<font_atlas>(m.renderer, f.get(), m.soft);
+    // Advances measured at 64 times the size: a 64th of a pixel, FreeType's own unit, at this size.
+    TTF_Font* measure = nullptr;
+    if (def.pixel_size * 64L <= 65535) {
+        const auto dpi = static_cast<unsigned>(72 * def.pixel_size * 64);
+        measure = TTF_OpenFontDPI(def.file.c_str(), 1, dpi, dpi);
+        if (measure) {
+            TTF_SetFontKerning(measure, 0);
+            TTF_SetFontHinting(measure, TTF_HINTING_NONE);
+            if (def.bold) TTF_SetFontStyle(measure, TTF_STYLE_BOLD);
+        }
+    }
+    m.fonts[slot] = std::make_unique<font_atlas>(m.renderer, f.get(), m.soft, measure, 1.0 / 64);
     f.release();  // the atlas owns it now
     m.font_defs[slot] = def;
     for (auto it = m.sized_fonts.begin(); it != m.sized_fonts.end();) {
         if (it->first.first == id) {
-            TTF_CloseFont(it->second);
+            TTF_CloseFont(it->second.font);
             it = m.sized_fonts.erase(it);
         } else {
             ++it;
         }
     }
+    std::erase_if(m.scaled_fonts, [&](const auto& e) { return e.first.first == id; });
 }
 
-// An unknown font id falls back to the first font defined, so text still shows.
-font_atlas* sdl_backend::impl::font(int id) {
-    if (id >= 0 && static_cast<std::size_t>(id) < fonts.size() && fonts[static_cast<std::size_t>(id)])
-        return fonts[static_cast<std::size_t>(id)].get();
-    for (auto& f : fonts)
-        if (f) return f.get();
-    return nullptr;
+// An unknown font id falls back to the first font defined, so text still shows; -1 when there is none.
+int sdl_backend::impl::font_slot(int id) {
+    if (id >= 0 && static_cast<std::size_t>(id) < fonts.size() && fonts[static_cast<std::size_t>(id)]) return id;
+    for (std::size_t i = 0; i < fonts.size(); ++i)
+        if (fonts[i]) return static_cast<int>(i);
+    return -1;
+}
+
+// The atlas of a font at s times its size, opened at that size to a 64th of a pixel (FreeType's own
+// unit): at DPI 72 times the pixel size, one point is the whole size. Falls back to the logical atlas when
+// that cannot be opened.
+font_atlas* sdl_backend::impl::drawn_font(int id, double s) {
+    font_atlas* logical = fonts[static_cast<std::size_t>(id)].get();
+    const font_def& def = font_defs[static_cast<std::size_t>(id)];
+    const long px64 = std::lround(def.pixel_size * s * 64);
+    if (px64 == def.pixel_size * 64L || px64 < 64) return logical;
+    auto& e = scaled_fonts[{id, px64}];
+    e.used = frames_shown;
+    if (e.atlas) return e.atlas.get();
+    const auto dpi = static_cast<unsigned>(std::lround(72.0 * static_cast<double>(px64) / 64));
+    TTF_Font* f = TTF_OpenFontDPI(def.file.c_str(), 1, dpi, dpi);
+    if (!f) {
+        scaled_fonts.erase({id, px64});
+        return logical;
+    }
+    TTF_SetFontKerning(f, 0);
+    TTF_SetFontHinting(f, TTF_HINTING_NONE);
+    if (def.bold) TTF_SetFontStyle(f, TTF_STYLE_BOLD);
+    e.atlas = std::make_unique<font_atlas>(renderer, f, soft);
+    return e.atlas.get();
 }
 
 // Kerning stays on in these: their lines are typeset once into a picture, and no layout measures them.
-TTF_Font* sdl_backend::impl::sized_font(int id, double scale) {
+TTF_Font* sdl_backend::impl::sized_font(int id, double s) {
     if (id < 0 || static_cast<std::size_t>(id) >= font_defs.size()) return nullptr;
     const font_def& def = font_defs[static_cast<std::size_t>(id)];
     if (def.file.empty()) return nullptr;
-    const int px = std::max(1, static_cast<int>(std::lround(def.pixel_size * scale)));
-    auto& f = sized_fonts[{id, px}];
-    if (!f) {
-        f = TTF_OpenFont(def.file.c_str(), px);
-        if (!f) {
-            sized_fonts.erase({id, px});
-            throw std::runtime_error("cannot open font " + def.file + ": " + TTF_GetError());
-        }
-        if (def.bold) TTF_SetFontStyle(f, TTF_STYLE_BOLD);
+    const int px = std::max(1, static_cast<int>(std::lround(def.pixel_size * s)));
+    if (const auto it = sized_fonts.find({id, px}); it != sized_fonts.end()) {
+        it->second.used = frames_shown;
+        return it->second.font;
     }
+    TTF_Font* f = TTF_OpenFont(def.file.c_str(), px);
+    if (!f) throw std::runtime_error("cannot open font " + def.file + ": " + TTF_GetError());
+    if (def.bold) TTF_SetFontStyle(f, TTF_STYLE_BOLD);
+    if (sized_fonts.size() >= kept_sized_fonts) {
+        const auto oldest =
+            std::min_element(sized_fonts.begin(), sized_fonts.end(),
+                             [](const auto& a, const auto& b) { return a.second.used < b.second.used; });
+        TTF_CloseFont(oldest->second.font);
+        sized_fonts.erase(oldest);
+    }
+    sized_fonts[{id, px}] = open_font{f, frames_shown};
     return f;
 }
 
 double sdl_backend::text_width(int font, std::string_view utf8) {
-    font_atlas* f = impl_->font(font);
-    return f ? f->width(utf8) : 0;
+    const int id = impl_->font_slot(font);
+    return id < 0 ? 0 : impl_->fonts[static_cast<std::size_t>(id)]->width(utf8);
 }
 
 double sdl_backend::line_height(int font) {
-    font_atlas* f = impl_->font(font);
-    return f ? f->height() : 0;
+    const int id = impl_->font_slot(font);
+    return id < 0 ? 0 : impl_->fonts[static_cast<std::size_t>(id)]->height();
 }
 
 void sdl_backend::draw_text(double x, double y, std::string_view utf8, const text_style& style) {
     auto& m = *impl_;
-    font_atlas* f = m.font(style.font);
-    if (!f || utf8.empty() || !m.ready()) return;
+    const int id = m.font_slot(style.font);
+    if (id < 0 || utf8.empty() || !m.ready()) return;
+    font_atlas* f = m.fonts[static_cast<std::size_t>(id)].get();
     if (style.halign == 1 || style.halign == 2) x -= f->width(utf8) * (style.halign == 1 ? 0.5 : 1.0);
     if (style.valign == 1 || style.valign == 2) y -= f->height() * (style.valign == 1 ? 0.5 : 1.0);
     if (!usable(x) || !usable(y)) return;
+    const double s = m.view_scale();
+    font_atlas* drawn = m.drawn_font(id, s);
+    const SDL_Color c = sdl_colour(style.col, style.alpha);
     if (m.soft && m.stack.empty()) {
         SDL_RenderFlush(m.renderer);  // what was drawn before lies below
-        f->blend_into(m.soft_canvas.get(), x, y, utf8, sdl_colour(style.col, style.alpha));
+        drawn->blend_into(m.soft_canvas.get(), x * s, y * s, utf8, c, *f, s);
     } else {
-        f->draw(x, y, utf8, sdl_colour(style.col, style.alpha));
+        drawn->draw(x * s, y * s, utf8, c, *f, s);
     }
 }
 
@@ -398,8 +582,10 @@ void sdl_backend::define_sprite(int id, const sprite_def& def) {
     r.xorigin = def.xorigin;
     r.yorigin = def.yorigin;
     r.frames = static_cast<int>(def.frames.size());
-    r.levels.resize(def.frames.size());
-    impl_->sprites[id] = std::move(r);
+    auto& m = *impl_;
+    if (const auto old = m.sprites.find(id); old != m.sprites.end())
+        for (const auto& [key, level] : old->second.levels) m.level_bytes -= level.bytes;
+    m.sprites[id] = std::move(r);
 }
 
 sprite_info sdl_backend::sprite(int id) {
@@ -409,22 +595,34 @@ sprite_info sdl_backend::sprite(int id) {
     return sprite_info{true, r.width, r.height, r.xorigin, r.yorigin, r.frames};
 }
 
-SDL_Texture* sdl_backend::impl::level_texture(sprite_rec& r, int frame, int level) {
-    if (r.copy) level = 0;  // a copy of a target has one size only
-    auto& slot = r.levels[static_cast<std::size_t>(frame)][static_cast<std::size_t>(level)];
-    if (slot) return slot.get();
-    surface_ptr owned;
-    SDL_Surface* pixels = r.copy.get();
-    if (!pixels) {
-        owned.reset(compose_frame(r.def, frame, 1.0 / (1 << level),
-                                  [this](int id, double scale) { return sized_font(id, scale); }));
-        pixels = owned.get();
+// The frame composed at `level` times its full size, made when first asked for.
+SDL_Texture* sdl_backend::impl::level_texture(sprite_rec& r, int frame, double level) {
+    const auto made = [&](SDL_Surface* pixels) {
+        texture_ptr t(SDL_CreateTextureFromSurface(renderer, pixels));
+        if (!t) throw std::runtime_error("cannot make a texture for sprite " + r.def.name + ": " + SDL_GetError());
+        SDL_SetTextureBlendMode(t.get(), SDL_BLENDMODE_BLEND);
+        SDL_SetTextureScaleMode(t.get(), r.smooth ? SDL_ScaleModeLinear : SDL_ScaleModeNearest);
+        return t;
+    };
+    if (r.copy) {  // a copy of a target has one size only
+        if (!r.copy_tex) r.copy_tex = made(r.copy.get());
+        return r.copy_tex.get();
     }
-    slot.reset(SDL_CreateTextureFromSurface(renderer, pixels));
-    if (!slot) throw std::runtime_error("cannot make a texture for sprite " + r.def.name + ": " + SDL_GetError());
-    SDL_SetTextureBlendMode(slot.get(), SDL_BLENDMODE_BLEND);
-    SDL_SetTextureScaleMode(slot.get(), r.smooth ? SDL_ScaleModeLinear : SDL_ScaleModeNearest);
-    return slot.get();
+    const int w = level_extent(r.width, level), h = level_extent(r.height, level);
+    level_rec& slot = r.levels[level_key(frame, w, h)];
+    slot.used = frames_shown;
+    if (slot.tex) return slot.tex.get();
+    surface_ptr pixels;
+    try {
+        pixels.reset(compose_frame(r.def, frame, level, [this](int id, double s) { return sized_font(id, s); }));
+        slot.tex = made(pixels.get());
+    } catch (...) {
+        r.levels.erase(level_key(frame, w, h));
+        throw;
+    }
+    slot.bytes = static_cast<std::size_t>(pixels->w) * static_cast<std::size_t>(pixels->h) * 4;
+    level_bytes += slot.bytes;
+    return slot.tex.get();
 }
 
 // Draws the part (l, t, w, h) of the sprite, in full-size pixels and inside the sprite, so that its corner
@@ -435,15 +633,17 @@ void sdl_backend::impl::draw_region(sprite_rec& r, int frame, double l, double t
     if (r.frames <= 0 || r.width <= 0 || r.height <= 0 || xs == 0 || ys == 0 || !ready()) return;
     if (!usable(ax) || !usable(ay) || !usable(x2) || !usable(y2)) return;
     frame = ((frame % r.frames) + r.frames) % r.frames;
-    SDL_Texture* tex = level_texture(r, frame, pick_level(std::max(std::abs(xs), std::abs(ys))));
+    const double s = view_scale();
+    const double drawn = std::max(std::abs(xs), std::abs(ys)) * s;
+    SDL_Texture* tex = level_texture(r, frame, level_scale(drawn, s, r.width, r.height));
     int tw = 0, th = 0;
     SDL_QueryTexture(tex, nullptr, nullptr, &tw, &th);
     const double kx = double(tw) / r.width, ky = double(th) / r.height;
     const SDL_Rect src{static_cast<int>(std::lround(l * kx)), static_cast<int>(std::lround(t * ky)),
                        std::max(1, static_cast<int>(std::lround(w * kx))),
                        std::max(1, static_cast<int>(std::lround(h * ky)))};
-    const SDL_FRect dst{static_cast<float>(std::min(ax, x2)), static_cast<float>(std::min(ay, y2)),
-                        static_cast<float>(std::abs(w * xs)), static_cast<float>(std::abs(h * ys))};
+    const SDL_FRect dst{static_cast<float>(std::min(ax, x2) * s), static_cast<float>(std::min(ay, y2) * s),
+                        static_cast<float>(std::abs(w * xs) * s), static_cast<float>(std::abs(h * ys) * s)};
     const int flip = (xs < 0 ? SDL_FLIP_HORIZONTAL : 0) | (ys < 0 ? SDL_FLIP_VERTICAL : 0);
     const SDL_Color c = sdl_colour(blend, alpha);
     SDL_SetTextureColorMod(tex, c.r, c.g, c.b);
@@ -480,10 +680,20 @@ void sdl_backend::fill_rect(double x1, double y1, double x2, double y2, colour c
     auto& m = *impl_;
     if (!m.ready() || !usable(x1) || !usable(y1) || !usable(x2) || !usable(y2)) return;
     const SDL_Color c = sdl_colour(col, alpha);
+    const double s = m.view_scale();
+    if (m.soft && m.stack.empty()) {
+        // SDL's software fill blends pixel by pixel; a translucent full-screen veil every frame would cost
+        // as much as the rest of the frame. Edges go to the nearest whole pixel.
+        SDL_RenderFlush(m.renderer);  // what was drawn before lies below
+        const auto px = [&](double v) { return static_cast<int>(std::floor(v * s + 0.5)); };
+        blend_fill(m.soft_canvas.get(), px(std::min(x1, x2)), px(std::min(y1, y2)), px(std::max(x1, x2)),
+                   px(std::max(y1, y2)), c);
+        return;
+    }
     SDL_SetRenderDrawBlendMode(m.renderer, SDL_BLENDMODE_BLEND);
     SDL_SetRenderDrawColor(m.renderer, c.r, c.g, c.b, c.a);
-    const SDL_FRect r{static_cast<float>(std::min(x1, x2)), static_cast<float>(std::min(y1, y2)),
-                      static_cast<float>(std::abs(x2 - x1)), static_cast<float>(std::abs(y2 - y1))};
+    const SDL_FRect r{static_cast<float>(std::min(x1, x2) * s), static_cast<float>(std::min(y1, y2) * s),
+                      static_cast<float>(std::abs(x2 - x1) * s), static_cast<float>(std::abs(y2 - y1) * s)};
     SDL_RenderFillRectF(m.renderer, &r);
 }
 
@@ -494,9 +704,11 @@ void sdl_backend::draw_line(double x1, double y1, double x2, double y2, double w
         !usable(width))
         return;
     // A quad: the segment offset by half the width on each side.
-    const auto nx = static_cast<float>(-dy / len * width / 2), ny = static_cast<float>(dx / len * width / 2);
-    const auto ax = static_cast<float>(x1), ay = static_cast<float>(y1);
-    const auto bx = static_cast<float>(x2), by = static_cast<float>(y2);
+    const double s = m.view_scale();
+    const auto nx = static_cast<float>(-dy / len * width / 2 * s),
+               ny = static_cast<float>(dx / len * width / 2 * s);
+    const auto ax = static_cast<float>(x1 * s), ay = static_cast<float>(y1 * s);
+    const auto bx = static_cast<float>(x2 * s), by = static_cast<float>(y2 * s);
     const SDL_Color c = sdl_colour(col, alpha);
     const SDL_Vertex v[4] = {{{ax + nx, ay + ny}, c, {0, 0}},
                              {{ax - nx, ay - ny}, c, {0, 0}},
@@ -511,10 +723,14 @@ void sdl_backend::draw_line(double x1, double y1, double x2, double y2, double w
 
 int sdl_backend::target_create(int w, int h) {
     auto& m = *impl_;
-    if (w <= 0 || h <= 0 || w > largest_side || h > largest_side || static_cast<long long>(w) * h > largest_area ||
-        (m.max_texture_w > 0 && w > m.max_texture_w) || (m.max_texture_h > 0 && h > m.max_texture_h))
+    if (w <= 0 || h <= 0 || w > largest_side || h > largest_side) return -1;
+    // Its pixels at the canvas's scale, so that it lands 1:1 on the canvas.
+    const int pw = std::max(1, static_cast<int>(std::lround(w * m.scale)));
+    const int ph = std::max(1, static_cast<int>(std::lround(h * m.scale)));
+    if (pw > largest_side || ph > largest_side || static_cast<long long>(pw) * ph > largest_area ||
+        (m.max_texture_w > 0 && pw > m.max_texture_w) || (m.max_texture_h > 0 && ph > m.max_texture_h))
         return -1;
-    texture_ptr t(SDL_CreateTexture(m.renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET, w, h));
+    texture_ptr t(SDL_CreateTexture(m.renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET, pw, ph));
     if (!t) return -1;
     SDL_SetTextureBlendMode(t.get(), SDL_BLENDMODE_BLEND);
     SDL_SetRenderTarget(m.renderer, t.get());  // a new texture holds whatever memory held
@@ -526,6 +742,9 @@ int sdl_backend::target_create(int w, int h) {
     rec.tex = std::move(t);
     rec.w = w;
     rec.h = h;
+    rec.pw = pw;
+    rec.ph = ph;
+    rec.scale = m.scale;
     m.unbind();
     return id;
 }
@@ -580,15 +799,16 @@ void sdl_backend::draw_target(int id, double x, double y, double alpha) {
     // Drawing a target into itself has no defined result in SDL.
     if (it == m.targets.end() || !m.ready() || (!m.stack.empty() && m.stack.back() == id)) return;
     if (!usable(x) || !usable(y)) return;
-    if (m.soft && m.stack.empty()) {
+    const double s = m.view_scale();
+    if (m.soft && m.stack.empty() && it->second.scale == s) {
         // SDL's software blit of a picture goes through a generic loop over every pixel, empty or not.
         const Uint8 a = alpha_byte(alpha);
         if (!a) return;
         SDL_RenderFlush(m.renderer);  // what was drawn before lies below
         if (it->second.copy_fresh || m.read_back(it->second)) {
             // Whole pixels, as glyphs are placed.
-            it->second.copy.blend_into(m.soft_canvas.get(), static_cast<long long>(std::floor(x + 0.5)),
-                                       static_cast<long long>(std::floor(y + 0.5)), a);
+            it->second.copy.blend_into(m.soft_canvas.get(), static_cast<long long>(std::floor(x * s + 0.5)),
+                                       static_cast<long long>(std::floor(y * s + 0.5)), a);
             return;
         }
         m.ready();  // the read back pointed the renderer away
@@ -596,8 +816,10 @@ void sdl_backend::draw_target(int id, double x, double y, double alpha) {
     SDL_Texture* t = it->second.tex.get();
     SDL_SetTextureColorMod(t, 255, 255, 255);
     SDL_SetTextureAlphaMod(t, alpha_byte(alpha));
-    const SDL_FRect dst{static_cast<float>(x), static_cast<float>(y), static_cast<float>(it->second.w),
-                        static_cast<float>(it->second.h)};
+    // Its logical size at the scale drawn into: its own pixels, 1:1, when the scales agree.
+    const double k = s / it->second.scale;
+    const SDL_FRect dst{static_cast<float>(x * s), static_cast<float>(y * s),
+                        static_cast<float>(it->second.pw * k), static_cast<float>(it->second.ph * k)};
     SDL_RenderCopyF(m.renderer, t, nullptr, &dst);
 }
 
@@ -621,8 +843,14 @@ int sdl_backend::sprite_from_target(int id, int x, int y, int w, int h, bool smo
     const long long r = std::min(static_cast<long long>(x) + w, static_cast<long long>(it->second.w));
     const long long b = std::min(static_cast<long long>(y) + h, static_cast<long long>(it->second.h));
     if (w <= 0 || h <= 0 || r <= l || b <= t) return -1;
-    const SDL_Rect part{static_cast<int>(l), static_cast<int>(t), static_cast<int>(r - l),
-                        static_cast<int>(b - t)};
+    // The same part of its pixels.
+    const double k = it->second.scale;
+    const auto px = [&](long long v, int most) {
+        return static_cast<int>(std::clamp<long long>(std::llround(static_cast<double>(v) * k), 0, most));
+    };
+    const int pl = px(l, it->second.pw), pt = px(t, it->second.ph);
+    const SDL_Rect part{pl, pt, std::max(1, px(r, it->second.pw) - pl), std::max(1, px(b, it->second.ph) - pt)};
+    if (part.x + part.w > it->second.pw || part.y + part.h > it->second.ph) return -1;
     // Kept as pixels, not as a target texture, so that the sprite outlives a lost target.
     surface_ptr copy(SDL_CreateRGBSurfaceWithFormat(0, part.w, part.h, 32, SDL_PIXELFORMAT_ARGB8888));
     if (!copy) return -1;
@@ -634,12 +862,11 @@ int sdl_backend::sprite_from_target(int id, int x, int y, int w, int h, bool smo
     const int sid = m.next_copy_sprite++;
     impl::sprite_rec rec;
     rec.def.name = "copy of target " + std::to_string(id);
-    rec.width = part.w;
-    rec.height = part.h;
+    rec.width = static_cast<int>(r - l);
+    rec.height = static_cast<int>(b - t);
     rec.xorigin = xorigin;
     rec.yorigin = yorigin;
     rec.frames = 1;
-    rec.levels.resize(1);
     rec.copy = std::move(copy);
     rec.smooth = smooth;
     m.sprites[sid] = std::move(rec);
@@ -647,12 +874,12 @@ int sdl_backend::sprite_from_target(int id, int x, int y, int w, int h, bool smo
 }
 
 bool sdl_backend::impl::read_back(target_rec& r) {
-    std::vector<Uint32> px(static_cast<std::size_t>(r.w) * static_cast<std::size_t>(r.h));
+    std::vector<Uint32> px(static_cast<std::size_t>(r.pw) * static_cast<std::size_t>(r.ph));
     SDL_SetRenderTarget(renderer, r.tex.get());
-    const int read = SDL_RenderReadPixels(renderer, nullptr, SDL_PIXELFORMAT_ARGB8888, px.data(), r.w * 4);
+    const int read = SDL_RenderReadPixels(renderer, nullptr, SDL_PIXELFORMAT_ARGB8888, px.data(), r.pw * 4);
     unbind();
     if (read != 0) return false;
-    r.copy.assign(px.data(), r.w, r.h, r.w * 4);
+    r.copy.assign(px.data(), r.pw, r.ph, r.pw * 4);
     r.copy_fresh = true;
     return true;
 }
@@ -671,9 +898,12 @@ void sdl_backend::lose_all_targets() {
 void sdl_backend::impl::reset_device() {
     for (auto& f : fonts)
         if (f) f->drop_textures();
-    for (auto& [id, r] : sprites)
-        for (auto& frame : r.levels)
-            for (auto& t : frame) t.reset();
+    scaled_fonts.clear();
+    for (auto& [id, r] : sprites) {
+        r.levels.clear();
+        r.copy_tex.reset();
+    }
+    level_bytes = 0;
     if (!soft)
         for (auto& c : canvas) c = make_canvas();
     frame_pixels_valid = false;
@@ -685,6 +915,9 @@ void sdl_backend::impl::reset_device() {
 void sdl_backend::begin_frame() {
     auto& m = *impl_;
     m.stack.clear();
+    int w = 0, h = 0;
+    m.output_size(w, h);
+    m.use_output(w, h);
     m.bind();
     if (m.soft) return m.fill_soft_canvas(SDL_Color{0, 0, 0, 255});
     SDL_SetRenderDrawBlendMode(m.renderer, SDL_BLENDMODE_NONE);
@@ -692,7 +925,8 @@ void sdl_backend::begin_frame() {
     SDL_RenderClear(m.renderer);
 }
 
-// Software, windowed: the canvas is scaled into the window's own surface.
+// Software, windowed: the canvas goes 1:1 into the window's own surface, between the bars; scaled only
+// when the window changed size while the frame was drawn.
 void sdl_backend::impl::present_soft() {
     SDL_Surface* ws = SDL_GetWindowSurface(window);
     if (!ws) return;
@@ -701,12 +935,56 @@ void sdl_backend::impl::present_soft() {
     SDL_Rect dst{static_cast<int>(std::lround(lb.offset_x)), static_cast<int>(std::lround(lb.offset_y)),
                  static_cast<int>(std::lround(opts.canvas_w * lb.scale)),
                  static_cast<int>(std::lround(opts.canvas_h * lb.scale))};
-    SDL_BlitScaled(soft_canvas.get(), nullptr, ws, &dst);
+    if (dst.w == canvas_pw && dst.h == canvas_ph)
+        SDL_BlitSurface(soft_canvas.get(), nullptr, ws, &dst);
+    else
+        SDL_BlitScaled(soft_canvas.get(), nullptr, ws, &dst);
     SDL_UpdateWindowSurface(window);
+}
+
+// Every composed sprite level and glyph atlas: the caches that the cap bounds.
+std::size_t sdl_backend::impl::cache_bytes() const {
+    std::size_t n = level_bytes;
+    for (const auto& f : fonts)
+        if (f) n += f->bytes();
+    for (const auto& [key, e] : scaled_fonts) n += e.atlas ? e.atlas->bytes() : 0;
+    return n;
+}
+
+// Over the cap, the least recently drawn sprite levels and glyph atlases of other scales go first. What
+// this frame drew stays, so one frame that needs more than the cap does not compose everything again; the
+// logical atlases hold the metrics and stay too.
+void sdl_backend::impl::trim_caches() {
+    std::size_t total = cache_bytes();
+    if (total <= sdl_backend::cache_cap) return;
+    struct entry {
+        std::uint64_t used;
+        std::size_t bytes;
+        sprite_rec* sprite;  // a level of it, or else a scaled atlas
+        std::uint64_t level;
+        std::pair<int, long> font;
+    };
+    std::vector<entry> all;
+    for (auto& [id, r] : sprites)
+        for (const auto& [key, l] : r.levels) all.push_back({l.used, l.bytes, &r, key, {}});
+    for (const auto& [key, e] : scaled_fonts)
+        all.push_back({e.used, e.atlas ? e.atlas->bytes() : 0, nullptr, 0, key});
+    std::sort(all.begin(), all.end(), [](const entry& a, const entry& b) { return a.used < b.used; });
+    for (const entry& e : all) {
+        if (total <= sdl_backend::cache_cap || e.used >= frames_shown) break;
+        total -= e.bytes;
+        if (e.sprite) {
+            level_bytes -= e.bytes;
+            e.sprite->levels.erase(e.level);
+        } else {
+            scaled_fonts.erase(e.font);
+        }
+    }
 }
 
 void sdl_backend::end_frame() {
     auto& m = *impl_;
+    m.trim_caches();
     ++m.frames_shown;
     m.stack.clear();
     if (m.soft) {
@@ -724,11 +1002,15 @@ void sdl_backend::end_frame() {
     SDL_RenderClear(m.renderer);
     int ow = 0, oh = 0;
     SDL_GetRendererOutputSize(m.renderer, &ow, &oh);
+    // 1:1 between the bars, at whole pixels; scaled only when the window changed size during the frame.
     const letterbox lb = fit_canvas(m.opts.canvas_w, m.opts.canvas_h, ow, oh);
-    const SDL_FRect dst{static_cast<float>(lb.offset_x), static_cast<float>(lb.offset_y),
-                        static_cast<float>(m.opts.canvas_w * lb.scale),
-                        static_cast<float>(m.opts.canvas_h * lb.scale)};
-    SDL_RenderCopyF(m.renderer, m.canvas[static_cast<std::size_t>(m.drawing)].get(), nullptr, &dst);
+    const SDL_Rect dst{static_cast<int>(std::lround(lb.offset_x)), static_cast<int>(std::lround(lb.offset_y)),
+                       static_cast<int>(std::lround(m.opts.canvas_w * lb.scale)),
+                       static_cast<int>(std::lround(m.opts.canvas_h * lb.scale))};
+    SDL_Texture* shown = m.canvas[static_cast<std::size_t>(m.drawing)].get();
+    SDL_SetTextureScaleMode(
+        shown, dst.w == m.canvas_pw && dst.h == m.canvas_ph ? SDL_ScaleModeNearest : SDL_ScaleModeLinear);
+    SDL_RenderCopy(m.renderer, shown, nullptr, &dst);
     SDL_RenderPresent(m.renderer);
     m.finished = m.drawing;
     m.drawing ^= 1;
@@ -739,10 +1021,10 @@ void sdl_backend::end_frame() {
 const Uint32* sdl_backend::impl::finished_frame() {
     if (soft) return soft_pixels[static_cast<std::size_t>(finished)].data();
     if (frame_pixels_valid) return frame_pixels.data();
-    frame_pixels.resize(static_cast<std::size_t>(opts.canvas_w) * static_cast<std::size_t>(opts.canvas_h));
+    frame_pixels.resize(static_cast<std::size_t>(canvas_pw) * static_cast<std::size_t>(canvas_ph));
     SDL_SetRenderTarget(renderer, canvas[static_cast<std::size_t>(finished)].get());
     const int read =
-        SDL_RenderReadPixels(renderer, nullptr, SDL_PIXELFORMAT_ARGB8888, frame_pixels.data(), opts.canvas_w * 4);
+        SDL_RenderReadPixels(renderer, nullptr, SDL_PIXELFORMAT_ARGB8888, frame_pixels.data(), canvas_pw * 4);
     unbind();
     if (read != 0) throw std::runtime_error(std::string("cannot read the frame back: ") + SDL_GetError());
     frame_pixels_valid = true;
@@ -751,10 +1033,26 @@ const Uint32* sdl_backend::impl::finished_frame() {
 
 SDL_Renderer* sdl_backend::sdl_renderer() { return impl_->renderer; }
 
+void sdl_backend::resize(int w, int h) {
+    auto& m = *impl_;
+    if (w <= 0 || h <= 0 || w > largest_side || h > largest_side) return;
+    if (m.window) {
+        SDL_SetWindowSize(m.window, w, h);
+    } else {
+        m.asked_w = w;
+        m.asked_h = h;
+    }
+}
+
+double sdl_backend::output_scale() const { return impl_->scale; }
+int sdl_backend::frame_width() const { return impl_->canvas_pw; }
+int sdl_backend::frame_height() const { return impl_->canvas_ph; }
+std::size_t sdl_backend::cache_bytes() const { return impl_->cache_bytes(); }
+
 unsigned sdl_backend::pixel(int x, int y) {
     auto& m = *impl_;
-    if (x < 0 || y < 0 || x >= m.opts.canvas_w || y >= m.opts.canvas_h) return 0;
-    const Uint32 p = m.finished_frame()[static_cast<std::size_t>(y) * static_cast<std::size_t>(m.opts.canvas_w) +
+    if (x < 0 || y < 0 || x >= m.canvas_pw || y >= m.canvas_ph) return 0;
+    const Uint32 p = m.finished_frame()[static_cast<std::size_t>(y) * static_cast<std::size_t>(m.canvas_pw) +
                                         static_cast<std::size_t>(x)];
     return ((p >> 16) & 255u) | (p & 0xFF00u) | ((p & 255u) << 16) | (p & 0xFF000000u);
 }
@@ -762,14 +1060,13 @@ unsigned sdl_backend::pixel(int x, int y) {
 void sdl_backend::save_screenshot(const std::string& png_path) {
     auto& m = *impl_;
     const Uint32* frame = m.finished_frame();
-    surface_ptr s(
-        SDL_CreateRGBSurfaceWithFormat(0, m.opts.canvas_w, m.opts.canvas_h, 32, SDL_PIXELFORMAT_ARGB8888));
+    surface_ptr s(SDL_CreateRGBSurfaceWithFormat(0, m.canvas_pw, m.canvas_ph, 32, SDL_PIXELFORMAT_ARGB8888));
     if (!s) throw std::runtime_error("cannot write screenshot " + png_path + ": " + SDL_GetError());
     // The window shows the canvas opaque, whatever alpha was cleared into it, and so does the picture.
-    for (int y = 0; y < m.opts.canvas_h; ++y) {
+    for (int y = 0; y < m.canvas_ph; ++y) {
         auto* row = reinterpret_cast<Uint32*>(static_cast<Uint8*>(s->pixels) + y * s->pitch);
-        const Uint32* from = frame + static_cast<std::size_t>(y) * static_cast<std::size_t>(m.opts.canvas_w);
-        for (int x = 0; x < m.opts.canvas_w; ++x) row[x] = from[x] | 0xFF000000u;
+        const Uint32* from = frame + static_cast<std::size_t>(y) * static_cast<std::size_t>(m.canvas_pw);
+        for (int x = 0; x < m.canvas_pw; ++x) row[x] = from[x] | 0xFF000000u;
     }
     if (IMG_SavePNG(s.get(), png_path.c_str()) != 0)
         throw std::runtime_error("cannot write screenshot " + png_path + ": " + IMG_GetError());

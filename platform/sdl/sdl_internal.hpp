@@ -43,11 +43,18 @@ inline SDL_Color sdl_colour(colour c, double alpha) {
 // --- glyph atlas --------------------------------------------------------------------------------
 
 // One font at one pixel size: advances per code point, and glyphs rasterised once each into shelf-packed
-// atlas pages. Owns the TTF_Font and the page textures. With keep_coverage, every page also keeps its
-// coverage in memory, so that strings can be blended straight into a surface (see blend_into).
+// atlas pages. Owns the TTF_Font and the page textures. With keep_coverage, every page keeps its coverage
+// in memory, so that strings can be blended straight into a surface (see blend_into), and makes its texture
+// only when a string is first drawn through the renderer.
+//
+// The same font at another scale is an atlas of its own, but a line keeps the pen positions of the
+// logical-size atlas (`pens`), times the scale: so a line at any scale is exactly scale times as wide.
 class font_atlas {
 public:
-    font_atlas(SDL_Renderer* renderer, TTF_Font* font, bool keep_coverage);
+    // With `measure`, advances are that font's times measure_scale: the same face opened far larger, so
+    // that they keep their fractions of a pixel (SDL_ttf gives whole pixels). Owns both fonts.
+    font_atlas(SDL_Renderer* renderer, TTF_Font* font, bool keep_coverage, TTF_Font* measure = nullptr,
+               double measure_scale = 1);
     ~font_atlas();
     font_atlas(const font_atlas&) = delete;
     font_atlas& operator=(const font_atlas&) = delete;
@@ -57,14 +64,20 @@ public:
     int height() const { return height_; }
     int ascent() const { return ascent_; }
     int page_count() const { return static_cast<int>(pages_.size()); }
+    std::size_t bytes() const;  // pages' coverage and textures
 
-    // Draws one line with its line box's top-left corner at (x, y), rounded to whole pixels: one
-    // SDL_RenderGeometry call per atlas page used.
-    void draw(double x, double y, std::string_view utf8, SDL_Color col);
+    // Draws one line with its line box's top-left corner at (x, y), rounded to whole pixels, its glyphs at
+    // `scale` times the pens of `pens`: one SDL_RenderGeometry call per atlas page used.
+    void draw(double x, double y, std::string_view utf8, SDL_Color col, font_atlas& pens, double scale);
+    void draw(double x, double y, std::string_view utf8, SDL_Color col) { draw(x, y, utf8, col, *this, 1); }
     // The same picture blended by hand into an ARGB8888 surface, as SDL's blend mode would. SDL's software
     // renderer blits each glyph with a generic colour-modulating loop; this is several times faster.
     // Needs keep_coverage.
-    void blend_into(SDL_Surface* dst, double x, double y, std::string_view utf8, SDL_Color col);
+    void blend_into(SDL_Surface* dst, double x, double y, std::string_view utf8, SDL_Color col, font_atlas& pens,
+                    double scale);
+    void blend_into(SDL_Surface* dst, double x, double y, std::string_view utf8, SDL_Color col) {
+        blend_into(dst, x, y, utf8, col, *this, 1);
+    }
 
     // Forgets every page texture (the renderer lost them); glyphs are rasterised again when drawn.
     void drop_textures();
@@ -87,9 +100,12 @@ private:
     glyph& measured(char32_t cp);
     glyph& rasterised(char32_t cp);
     bool place(int w, int h, int& page_index, int& x, int& y);
+    SDL_Texture* texture(page& p);
 
     SDL_Renderer* renderer_;
     TTF_Font* font_;
+    TTF_Font* measure_;
+    double measure_scale_;
     bool keep_coverage_;
     int height_ = 0, ascent_ = 0, page_side_ = 512;
     // Cyrillic ends below U+0500, so every character of our texts has a flat slot.
@@ -100,6 +116,10 @@ private:
     std::vector<std::vector<SDL_Vertex>> batch_;  // per page, reused by every draw
     std::vector<int> indices_;
 };
+
+// Fills (x0, y0) - (x1, y1), whole pixels inside the surface's clip, of an ARGB8888 surface with one colour
+// blended as SDL_BLENDMODE_BLEND does, through the glyphs' blending at full coverage.
+void blend_fill(SDL_Surface* dst, int x0, int y0, int x1, int y1, SDL_Color col);
 
 // --- pictures -----------------------------------------------------------------------------------
 
@@ -132,7 +152,7 @@ private:
 // nullptr when the font is not defined.
 using font_source = std::function<TTF_Font*(int font, double scale)>;
 
-// Composes one frame of a sprite at a scale of its full size (1, 1/2, 1/4 ...) into a new RGBA32
+// Composes one frame of a sprite at any scale of its full size into a new RGBA32
 // surface: SVG layers rasterised into their scaled boxes, text layers typeset at the scaled size.
 // Throws std::runtime_error naming the file when an SVG cannot be read or parsed.
 SDL_Surface* compose_frame(const sprite_def& def, int frame, double scale, const font_source& fonts);

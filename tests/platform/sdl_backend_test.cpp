@@ -335,7 +335,8 @@ TEST_F(sdl_backend_test, invalid_utf8_measures_as_replacement_characters) {
         {"stray byte", "\xFF", fffd},
         {"lone continuation", std::string("\x80") + "A", fffd + "A"},
         {"truncated at the end", "Я\xD0", "Я" + fffd},
-        {"truncated before a letter", std::string("\xE2\x82") + "A", fffd + fffd + "A"},  // one per byte, as the engine counts
+        {"truncated before a letter", std::string("\xE2\x82") + "A",
+         fffd + fffd + "A"},  // one per byte, as the engine counts
         {"overlong", "\xC0\xAF", fffd + fffd},
         {"surrogate", "\xED\xA0\x80", fffd + fffd + fffd},
         {"beyond U+10FFFF", "\xF4\x90\x80\x80", fffd + fffd + fffd + fffd},
@@ -480,12 +481,13 @@ TEST_F(sdl_backend_test, a_string_covers_what_sdl_ttf_would_cover) {
     TTF_Font* f = TTF_OpenFont(regular_font.c_str(), 30);
     ASSERT_TRUE(f);
     TTF_SetFontKerning(f, 0);
+    TTF_SetFontHinting(f, TTF_HINTING_NONE);  // as the backend's fonts, whose advances scale linearly
     SDL_Surface* rendered = TTF_RenderUTF8_Blended(f, line, SDL_Color{255, 255, 255, 255});
     ASSERT_TRUE(rendered);
     SDL_Surface* s = SDL_ConvertSurfaceFormat(rendered, SDL_PIXELFORMAT_ARGB8888, 0);
     SDL_FreeSurface(rendered);
     ASSERT_TRUE(s);
-    EXPECT_EQ(s->w, gfx->text_width(0, line));
+    EXPECT_NEAR(s->w, gfx->text_width(0, line), 1);  // SDL_ttf rounds the line's width up
     box want;
     for (int y = 0; y < s->h; ++y)
         for (int x = 0; x < s->w; ++x)
@@ -719,8 +721,9 @@ TEST_F(sdl_backend_test, targets_blend_onto_the_canvas_as_sdl_blends_them) {
             strayed += !inside && mine[i] != plain[i];
         }
         // Unmodulated, SDL's blit divides by 256 where the sum divides by 255, and borrows between its
-        // packed channels: it alone strays up to 4 from the exact sum.
-        EXPECT_LE(worst, c.alpha == 1 ? 5 : 2);
+        // packed channels: it alone strays up to 4 from the exact sum. Its translucent fill of the
+        // background truncates where the canvas's rounds: one more.
+        EXPECT_LE(worst, c.alpha == 1 ? 5 : 3);
         EXPECT_EQ(strayed, 0);
         if (c.seen)
             EXPECT_GT(changed, 2000);
@@ -1109,6 +1112,9 @@ TEST_F(sdl_window_test, a_windowed_frame_matches_the_headless_one) {
     d.frames = {{platform::svg_layer{sprite_svg, 0, 0, 40, 20}}};
     windowed->define_sprite(7, d);
     gfx->define_sprite(7, d);
+    SDL_SetWindowSize(window, 720, 1280);  // the output at the canvas's own scale, as headless
+    std::vector<platform::input_event> events;
+    windowed->poll_events(events);
     for (auto* b : {gfx.get(), windowed.get()}) {
         b->begin_frame();
         b->clear(indigo, 1);

@@ -4,6 +4,7 @@
 //   PROGRAM                 opens a window (or explains how to run headless when there is no display)
 //   PROGRAM --headless      no window; plays the built-in tour and writes its screenshots
 //   PROGRAM --script FILE   plays FILE (see platform/script.hpp), in a window or with --headless
+//   PROGRAM --size WxH      the output size in pixels (headless) or the first window size
 #include "platform/assets.hpp"
 #include "platform/runtime.hpp"
 
@@ -13,13 +14,13 @@
 namespace platform {
 
 struct program_def {
-    std::string name;           // for messages: "tarot"
-    std::string title;          // the window title
-    std::string manifest;       // file name inside the assets folder
+    std::string name;      // for messages: "tarot"
+    std::string title;     // the window title
+    std::string manifest;  // file name inside the assets folder
     std::string first_screen;
-    int canvas_w = 720, canvas_h = 1280;  // the logical canvas, letterboxed into the window
+    int canvas_w = 720, canvas_h = 1280;                      // the logical canvas, letterboxed into the window
     std::function<void(runtime&, const asset_table&)> setup;  // registers the screens
-    std::string tour;           // the built-in tour, a script whose shots are relative to tour_dir
+    std::string tour;  // the built-in tour, a script whose shots are relative to tour_dir
     std::string tour_dir = "out/tour";
 };
 

@@ -1,10 +1,15 @@
 #pragma once
 // The SDL2 backend: a resizable window with the canvas letterboxed into it, or headless (the offscreen
-// video driver and the software renderer, no window). Glyphs come from one atlas per font; strings are
-// drawn as batched quads, or, on a software canvas, blended straight from the atlas. No texture is ever
-// made per string or per frame.
+// video driver and the software renderer, no window). Glyphs come from one atlas per font and scale;
+// strings are drawn as batched quads, or, on a software canvas, blended straight from the atlas. No texture
+// is ever made per string or per frame.
+//
+// Callers draw in logical pixels (the canvas size); the backend draws at the output's own pixels: at the
+// letterbox scale s of the window's pixel size, or headless of the output size asked for. Text keeps the
+// metrics of its logical size at every s.
 #include "platform/backend.hpp"
 
+#include <cstddef>
 #include <memory>
 #include <string>
 
@@ -16,6 +21,9 @@ struct options {
     bool headless = false;
     int canvas_w = 720, canvas_h = 1280;
     std::string title = "Таро";
+    // Headless: the output in pixels (0: the canvas size). Windowed: the first window size (0: one that
+    // fits the display).
+    int output_w = 0, output_h = 0;
 };
 
 // True when a video display can be opened (SDL_VIDEODRIVER or a DISPLAY/WAYLAND_DISPLAY is usable).
@@ -64,11 +72,23 @@ public:
     void show_message(std::string_view text) override;
     void save_screenshot(const std::string& png_path) override;
 
-    // Reads back one pixel of the last finished frame (tests): red | green << 8 | blue << 16 | alpha << 24.
+    // Reads back one pixel, in output pixels, of the last finished frame (tests): red | green << 8 | blue << 16 |
+    // alpha << 24.
     unsigned pixel(int x, int y);
     // The renderer everything is drawn with, for benchmarks that draw beside the backend. Its target is
     // the backend's own business between calls.
     SDL_Renderer* sdl_renderer();
+
+    // A new output size in pixels: headless, from the next frame on; windowed, the window's size. A new
+    // scale loses every render target (their pixels are at the old one), as a device reset would.
+    void resize(int w, int h);
+    double output_scale() const;  // output pixels per logical pixel
+    int frame_width() const;      // the drawn canvas in pixels: screenshots and pixel() have this size
+    int frame_height() const;
+    // Composed sprite levels and glyph atlases. After each frame the least recently drawn of them are
+    // evicted until the total is within cache_cap, keeping what that frame drew.
+    std::size_t cache_bytes() const;
+    static constexpr std::size_t cache_cap = 48u << 20;
 
     struct impl;
 
