@@ -1,4 +1,4 @@
-// showcase_contact OUT.png COLUMNS CELL_WIDTH IMAGE.png...: the images scaled to CELL_WIDTH and laid out in
+// contact_image OUT.png COLUMNS CELL_WIDTH IMAGE.png...: the images scaled to CELL_WIDTH and laid out in
 // rows of COLUMNS on a dark grey ground, in the order given.
 #include <SDL.h>
 #include <SDL_image.h>
@@ -9,20 +9,20 @@
 
 int main(int argc, char** argv) {
     if (argc < 5) {
-        std::fprintf(stderr, "usage: showcase_contact OUT.png COLUMNS CELL_WIDTH IMAGE.png...\n");
+        std::fprintf(stderr, "usage: contact_image OUT.png COLUMNS CELL_WIDTH IMAGE.png...\n");
         return 2;
     }
     const int columns = std::atoi(argv[2]);
     const int cell_w = std::atoi(argv[3]);
     if (columns <= 0 || cell_w <= 0) {
-        std::fprintf(stderr, "showcase_contact: COLUMNS and CELL_WIDTH must be above 0\n");
+        std::fprintf(stderr, "contact_image: COLUMNS and CELL_WIDTH must be above 0\n");
         return 2;
     }
     std::vector<SDL_Surface*> images;
     for (int i = 4; i < argc; ++i) {
         SDL_Surface* s = IMG_Load(argv[i]);
         if (!s) {
-            std::fprintf(stderr, "showcase_contact: cannot read %s: %s\n", argv[i], IMG_GetError());
+            std::fprintf(stderr, "contact_image: cannot read %s: %s\n", argv[i], IMG_GetError());
             return 1;
         }
         images.push_back(s);
@@ -42,7 +42,7 @@ int main(int argc, char** argv) {
     const int result = IMG_SavePNG(sheet, argv[1]);
     SDL_FreeSurface(sheet);
     if (result != 0) {
-        std::fprintf(stderr, "showcase_contact: cannot write %s: %s\n", argv[1], IMG_GetError());
+        std::fprintf(stderr, "contact_image: cannot write %s: %s\n", argv[1], IMG_GetError());
         return 1;
     }
     std::printf("wrote %s\n", argv[1]);
