@@ -75,7 +75,75 @@ const char* const tour =
     "key 8\n"
     "wait 1\n"
     "tap 360 640\n"  // closes the interstitial, if one was ready
-    "wait 1\n";
+    "wait 1\n"
+    // The description viewer over a reading, the gallery and the about page.
+    // Starts on the main menu and ends on its top level. Back climbs to the top level first: from "rasklad"
+    // (where the gypsy reading leaves the menu) it goes to "start", on "start" it does nothing.
+    "key 8\n"
+    "wait 1\n"
+    // ГАДАТЬ, СИТУАЦИЯ, ОДНА КАРТА (СИТУАЦИЯ); the slot, the picker's first card, closed once grown.
+    "tap 360 780\n"
+    "tap 360 780\n"
+    "tap 360 780\n"
+    "wait 1\n"
+    "tap 360 360\n"
+    "tap 100 360\n"
+    "wait 10\n"
+    "tap 700 1270\n"
+    // The filled slot opens its description: its first frame has no text yet.
+    "press 360 360\n"
+    "release\n"
+    "shot 20_viewer_opening.png\n"
+    "wait 1\n"
+    "shot 21_viewer_from_spread.png\n"
+    // A tap on the small picture enlarges the card; the next tap anywhere shows it small again.
+    "tap 360 360\n"
+    "shot 22_viewer_enlarged.png\n"
+    "tap 700 1270\n"
+    "press 360 1200\n"
+    "move 360 1000\n"
+    "move 360 600\n"
+    "shot 23_viewer_scrolled.png\n"
+    "release\n"
+    "key 8\n"
+    "wait 1\n"
+    "shot 24_spread_after_viewer.png\n"
+    // Leaves the spread; a ready interstitial is closed by the tap, which otherwise hits nothing.
+    "key 8\n"
+    "wait 1\n"
+    "tap 360 640\n"
+    "key 8\n"
+    "key 8\n"
+    "wait 1\n"
+    // ГАЛЕРЕЯ КАРТ ТАРО, dragged up 700; card 21 opens its description.
+    "tap 360 1040\n"
+    "wait 1\n"
+    "shot 25_gallery.png\n"
+    "press 360 1200\n"
+    "move 360 900\n"
+    "move 360 500\n"
+    "shot 26_gallery_scrolled.png\n"
+    "release\n"
+    "tap 270 730\n"
+    "wait 1\n"
+    "shot 27_viewer_from_gallery.png\n"
+    "key 8\n"
+    "wait 1\n"
+    "shot 28_gallery_after_viewer.png\n"
+    "key 8\n"
+    "wait 1\n"
+    // ПРОЧИТАТЬ ПРО КАРТЫ ТАРО, at rest and dragged up 300.
+    "tap 360 910\n"
+    "wait 1\n"
+    "shot 30_about.png\n"
+    "press 360 900\n"
+    "move 360 750\n"
+    "move 360 600\n"
+    "shot 31_about_scrolled.png\n"
+    "release\n"
+    "key 8\n"
+    "wait 1\n"
+    "shot 32_menu_after_about.png\n";
 }  // namespace
 
 int main(int argc, char** argv) {

@@ -47,6 +47,7 @@ const std::string& for_shown_card(const std::vector<std::string>& table) {
 
 void _opisanie_karti::on_create() {
     depth = depth::viewer_backdrop;
+    covers_canvas = true;  // its background hides the screen beneath
     // Whatever an earlier opening laid out is gone before this one can draw anything.
     release_text();
     fr_vibor = 1;
