@@ -18,8 +18,10 @@ void describe_globals(platform::field_writer& out) {
     out("fr_vibor", fr_vibor);
     out("nmb_karti", nmb_karti);
     // The laid-out text is written as its number of lines, or null while there is none.
-    if (op_karti_txt) out("op_karti_txt", static_cast<double>(op_karti_txt->line_count()));
-    else out.null("op_karti_txt");
+    if (op_karti_txt)
+        out("op_karti_txt", static_cast<double>(op_karti_txt->line_count()));
+    else
+        out.null("op_karti_txt");
     out("list", list);
     out("list2", list2);
     out("list3", list3);

@@ -4,19 +4,15 @@
 
 #include "content/deck.hpp"
 #include "platform/draw.hpp"
+#include "screens/grid.hpp"
 #include "screens/opisanie_karti.hpp"
 #include "screens/screens.hpp"
 #include "sprites.hpp"
 
-#include <cmath>
-
 namespace tarot {
 namespace {
 
-constexpr double swipe_threshold = 10;  // pixels a press may move and still be a tap
-constexpr double drag_range = 920;      // how far the grid can be pushed up
 constexpr double grid_x = 100, grid_y = 180;
-constexpr int columns = 4, rows = 7;
 
 bool description_open() { return platform::rt().exists<_opisanie_karti>(); }
 
@@ -36,14 +32,9 @@ void _galereya_contr::fields(platform::field_writer& out) const {
 void _galereya_contr::on_create() {
     // The gallery only needs the ordered list; the shuffle also starts a fresh deck for the next reading.
     scr_tosovka();
-    auto& r = platform::rt();
-    for (int column = 0; column < columns; ++column)
-        for (int row = 0; row < rows; ++row) {
-            const int n = 4 * row + column;
-            if (n >= card_count || n >= static_cast<int>(list3->size())) continue;
-            auto* k = r.create<_galereya_karti>(grid_x + offx * column, grid_y + offy * row);
-            k->nmb = (*list3)[static_cast<std::size_t>(n)];
-        }
+    grid::each_place(grid_x, grid_y, offx, offy, [](int n, double x, double y) {
+        platform::rt().create<_galereya_karti>(x, y)->nmb = (*list3)[static_cast<std::size_t>(n)];
+    });
 }
 
 void _galereya_contr::on_press() {
@@ -54,12 +45,7 @@ void _galereya_contr::on_press() {
 void _galereya_contr::on_release() { pr = swipe = 0; }
 
 void _galereya_contr::on_update() {
-    if (description_open()) return;
-    auto& r = platform::rt();
-    if (pr == 1 && std::abs(myy - r.pointer_y()) > swipe_threshold) swipe = 1;
-    sdvigy = myy - r.pointer_y();
-    if (swipe == 1)
-        for (int i = 0; auto* k = r.nth<_galereya_karti>(i); ++i) k->y = k->yy - sdvigy;
+    if (!description_open()) grid::follow_pointer<_galereya_karti>(pr, myy, swipe, sdvigy);
 }
 
 void _galereya_contr::on_draw() { platform::draw_sprite(spr_fon, 0, 0, 0); }
@@ -95,8 +81,7 @@ void _galereya_karti::on_press() { yy = y; }
 
 void _galereya_karti::on_update() {
     image_index = nmb;
-    if (y > starty) y = starty;
-    if (y < starty - drag_range) y = starty - drag_range;
+    y = grid::within_range(y, starty);
 }
 
 void _galereya_karti::on_tap() {

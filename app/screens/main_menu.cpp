@@ -77,7 +77,8 @@ void _contr::on_update() {
     const level* l = find_level(menu);
     if (izm != 1 || !l) return;
     for (std::size_t k = 0; k < l->buttons.size(); ++k) {
-        auto* b = platform::rt().create<_menu_button>(button_x, first_button_y + button_step * static_cast<double>(k));
+        auto* b =
+            platform::rt().create<_menu_button>(button_x, first_button_y + button_step * static_cast<double>(k));
         b->nmb = l->buttons[k];
     }
     izm = 0;

@@ -6,17 +6,16 @@
 #include "engine/render.hpp"
 #include "globals.hpp"
 #include "platform/draw.hpp"
+#include "screens/grid.hpp"
 #include "screens/rasklad.hpp"
 #include "screens/screens.hpp"
 #include "sprites.hpp"
 
-#include <cmath>
+#include <algorithm>
 
 namespace tarot {
 namespace {
 
-constexpr double swipe_threshold = 10;  // pixels a press may move and still be a tap
-constexpr double drag_range = 920;      // how far the grid can be pushed up
 constexpr double grid_x = 100, grid_y = 360;
 constexpr double back_scale = 0.6, face_scale = 0.14;
 constexpr double copy_step = 0.05, copy_max = 0.6, copy_ready = 0.5;
@@ -45,15 +44,12 @@ void _spisok_kard::on_create() {
     auto& r = platform::rt();
     r.create<_shapka>(0, 0);
     if (auto* c = r.find<_contr_rasklad>()) c->vibor_karti = 1;
-    if (!list) return;
-    for (int column = 0; column < 4; ++column)
-        for (int row = 0; row < 7; ++row) {
-            const int n = 4 * row + column;
-            if (n >= card_count || n >= static_cast<int>(list->size())) continue;
-            auto* k = r.create<_kards>(grid_x + offx * column, grid_y + offy * row);
-            k->nmb = (*list)[static_cast<std::size_t>(n)];
-            k->pokazat = used(k->nmb);
-        }
+    if (!list) return;  // no deck before the first shuffle
+    grid::each_place(grid_x, grid_y, offx, offy, [&r](int n, double x, double y) {
+        auto* k = r.create<_kards>(x, y);
+        k->nmb = (*list)[static_cast<std::size_t>(n)];
+        k->pokazat = used(k->nmb);
+    });
 }
 
 void _spisok_kard::on_press() {
@@ -63,13 +59,7 @@ void _spisok_kard::on_press() {
 
 void _spisok_kard::on_release() { pr = swipe = 0; }
 
-void _spisok_kard::on_update() {
-    auto& r = platform::rt();
-    if (pr == 1 && std::abs(r.pointer_y() - myy) > swipe_threshold) swipe = 1;
-    sdvigy = myy - r.pointer_y();
-    if (swipe == 1)
-        for (int i = 0; auto* k = r.nth<_kards>(i); ++i) k->y = k->yy - sdvigy;
-}
+void _spisok_kard::on_update() { grid::follow_pointer<_kards>(pr, myy, swipe, sdvigy); }
 
 void _spisok_kard::on_draw() { platform::draw_sprite(spr_fon, 0, 0, 0); }
 
@@ -94,8 +84,7 @@ void _kards::on_create() {
 void _kards::on_press() { yy = y; }
 
 void _kards::on_update() {
-    if (y > starty) y = starty;
-    if (y < starty - drag_range) y = starty - drag_range;
+    y = grid::within_range(y, starty);
     pokazat = used(nmb);
     if (vibrali == 1 && scl < copy_max) scl = std::min(scl + copy_step, copy_max);
 }
@@ -127,8 +116,10 @@ void _kards::on_release() {
 }
 
 void _kards::on_draw() {
-    if (pokazat == 0) platform::draw_sprite_ext(spr_rubashka, 0, x, y, back_scale, back_scale);
-    else platform::draw_sprite_ext(spr_carts, nmb, x, y, face_scale, face_scale);
+    if (pokazat == 0)
+        platform::draw_sprite_ext(spr_rubashka, 0, x, y, back_scale, back_scale);
+    else
+        platform::draw_sprite_ext(spr_carts, nmb, x, y, face_scale, face_scale);
     if (vibrali == 1) platform::draw_sprite_ext(spr_carts, nmb, 360, 640, scl, scl);
 }
 

@@ -39,7 +39,8 @@ void put_number(std::string& out, double v) {
         return;
     }
     char buf[32];
-    if (v == std::floor(v) && std::fabs(v) < 1e15) std::snprintf(buf, sizeof buf, "%.0f", v);
+    if (v == std::floor(v) && std::fabs(v) < 1e15)
+        std::snprintf(buf, sizeof buf, "%.0f", v);
     else {
         // The shortest form that reads back exactly: 0.65, not 0.65000000000000002.
         for (int digits = 15; digits <= 17; ++digits) {
@@ -73,8 +74,10 @@ public:
         int index = 0;
         bool before = true;
         r_.each_object([&](const object& each) {
-            if (&each == live) before = false;
-            else if (before && std::strcmp(each.type_name(), live->type_name()) == 0) ++index;
+            if (&each == live)
+                before = false;
+            else if (before && std::strcmp(each.type_name(), live->type_name()) == 0)
+                ++index;
         });
         out_ += "{\"type\": ";
         put_string(out_, live->type_name());
