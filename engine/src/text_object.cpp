@@ -5,6 +5,7 @@
 #include "platform/draw.hpp"
 
 #include <cmath>
+#include <limits>
 #include <utility>
 
 namespace {
@@ -21,6 +22,11 @@ struct draw_state_scope {
 };
 
 double picture_side(double block) { return std::ceil(std::max(block, 0.0)) + 2 * margin; }
+// The size a picture too large to make would have, held to what an int holds.
+int side_size(double side) {
+    constexpr int most = std::numeric_limits<int>::max();
+    return side < most ? static_cast<int>(side) : most;
+}
 
 void release_fallback(text_object& t) {
     text_format_destroy(t.cache.fallback);
@@ -149,13 +155,13 @@ void text_render(text_object& t, double x, double y, int halign, int valign) {
 int text_width(text_object& t) {
     const int s = text_get_surface(t);
     if (s >= 0) return platform::surface_width(s);
-    return t.cache.has_fallback ? static_cast<int>(picture_side(t.cache.fallback.width)) : 0;
+    return t.cache.has_fallback ? side_size(picture_side(t.cache.fallback.width)) : 0;
 }
 
 int text_height(text_object& t) {
     const int s = text_get_surface(t);
     if (s >= 0) return platform::surface_height(s);
-    return t.cache.has_fallback ? static_cast<int>(picture_side(t.cache.fallback.height)) : 0;
+    return t.cache.has_fallback ? side_size(picture_side(t.cache.fallback.height)) : 0;
 }
 
 int text_create_sprite(text_object& t, bool smooth, double xorigin, double yorigin) {

@@ -3,6 +3,8 @@
 #include "engine/render.hpp"
 #include "fixture.hpp"
 
+#include <limits>
+
 using namespace engine_test;
 using kind = platform::draw_call::kind;
 
@@ -141,6 +143,15 @@ TEST_F(text_object_test, without_render_targets_the_text_is_drawn_directly_and_r
     text_render(t, 20, 30, 0, 0);
     EXPECT_EQ(pictures_drawn().size(), 1u);
     EXPECT_TRUE(gfx.texts().empty());
+}
+
+TEST_F(text_object_test, a_text_too_large_for_any_picture_reports_a_size_held_to_int) {
+    // In the fake backend a character of font 2^28 - 1 is over 5e8 pixels wide, so ten of them are wider
+    // than an int holds.
+    text_object t = text_create("abcdefghij", 268435455, -1);
+    EXPECT_EQ(text_width(t), std::numeric_limits<int>::max());
+    EXPECT_EQ(t.surface, -1);
+    EXPECT_EQ(text_height(t), 20 + 4 * 268435455 + 10) << "the height fits, and is the real one";
 }
 
 TEST_F(text_object_test, destroy_frees_the_picture_and_is_harmless_twice) {
