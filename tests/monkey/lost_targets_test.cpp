@@ -1,0 +1,124 @@
+// Random play on the SDL backend with every render target lost every 7 frames: nothing crashes or breaks
+// an invariant, and afterwards the about page and the showcase's cached text draw exactly as in a run
+// that never lost a target, in frames right after a loss and between losses.
+#include "globals.hpp"
+#include "host.hpp"
+#include "platform/ads.hpp"
+#include "screens/pro_taro.hpp"
+#ifdef MONKEY_HAS_SHOWCASE
+#include "screens/o_test.hpp"
+#endif
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+namespace {
+
+using monkey::backend_kind;
+using frame_pixels = std::vector<unsigned>;
+
+constexpr int lose_every = 7;
+constexpr int compared = lose_every + 1;  // so that a loss falls inside, wherever the frames start
+
+frame_pixels canvas(monkey::host& h, const monkey::program& p) {
+    frame_pixels px;
+    px.reserve(static_cast<std::size_t>(p.canvas_w) * static_cast<std::size_t>(p.canvas_h));
+    for (int y = 0; y < p.canvas_h; ++y)
+        for (int x = 0; x < p.canvas_w; ++x) px.push_back(h.sdl()->pixel(x, y));
+    return px;
+}
+
+int differing(const frame_pixels& a, const frame_pixels& b) {
+    int n = 0;
+    for (std::size_t i = 0; i < a.size() && i < b.size(); ++i) n += a[i] != b[i];
+    return n;
+}
+
+void play(monkey::player& pl, const std::string& script) {
+    const auto failed = pl.replay(platform::parse_script(script));
+    ASSERT_FALSE(failed) << "after frame " << failed->frame << ": " << failed->what;
+}
+
+// The frames of `reach` on a fresh run, then the same after random play that loses every target every 7
+// frames: `home` brings the played program back to where `reach` starts.
+struct lost_target_run {
+    const monkey::program& p;
+    std::string reach;                                         // from the start to the screen compared
+    std::function<void(monkey::player&, monkey::host&)> home;  // from wherever play ended to that start
+    std::function<int(platform::runtime&)> picture;            // the compared picture's render target
+
+    void run(std::uint64_t seed, std::uint64_t frames) {
+        std::vector<frame_pixels> expected;
+        {
+            monkey::host h(p, backend_kind::sdl, seed);
+            monkey::player pl(h.rt(), p, seed);
+            play(pl, reach);
+            for (int i = 0; i < compared; ++i) {
+                play(pl, "wait 1");
+                expected.push_back(canvas(h, p));
+            }
+        }
+        monkey::host h(p, backend_kind::sdl, seed);
+        h.rt().lose_targets_every(lose_every);
+        monkey::player pl(h.rt(), p, seed);
+        const auto failed = pl.play(frames);
+        ASSERT_FALSE(failed) << "seed " << seed << ", after frame " << failed->frame << ": " << failed->what;
+        home(pl, h);
+        if (::testing::Test::HasFatalFailure()) return;
+        play(pl, "move 0 0\n" + reach);
+        std::vector<int> pictures;
+        for (int i = 0; i < compared; ++i) {
+            play(pl, "wait 1");
+            if (pictures.empty() || pictures.back() != picture(h.rt())) pictures.push_back(picture(h.rt()));
+            EXPECT_EQ(differing(canvas(h, p), expected[static_cast<std::size_t>(i)]), 0)
+                << "frame " << h.rt().frame_count()
+                << (h.rt().frame_count() % lose_every == 1 ? ", just after a loss" : "");
+        }
+        EXPECT_GE(pictures.size(), 2u) << "the picture was lost and made again while it was compared";
+        for (int id : pictures) EXPECT_GE(id, 0);
+    }
+};
+
+TEST(lost_targets, the_about_page_draws_the_same_after_random_play_that_keeps_losing_them) {
+    const monkey::program& tarot = *monkey::find_program("tarot");
+    lost_target_run t{tarot, "wait 3\ntap 360 910\nwait 1",
+                      [](monkey::player& pl, monkey::host& h) {
+                          // Back to the menu's top level; Back also closes an interstitial.
+                          play(pl, "release");
+                          for (int i = 0; i < 8 && !(h.rt().screen_name() == "r_main" && tarot::menu == "start" &&
+                                                     !platform::advertising().showing());
+                               ++i)
+                              play(pl, "key 8");
+                          ASSERT_EQ(h.rt().screen_name(), "r_main");
+                          ASSERT_EQ(tarot::menu, "start");
+                      },
+                      [](platform::runtime& r) {
+                          const auto* page = r.find<tarot::_pro_taro>();
+                          return page ? page->ftext.surface : -1;
+                      }};
+    t.run(7, 6000);
+}
+
+TEST(lost_targets, the_showcase_cached_text_draws_the_same_after_random_play_that_keeps_losing_them) {
+#ifndef MONKEY_HAS_SHOWCASE
+    GTEST_SKIP() << "the showcase is not built";
+#else
+    const monkey::program* showcase = monkey::find_program("showcase");
+    lost_target_run t{*showcase, "wait 2",
+                      [](monkey::player& pl, monkey::host& h) {
+                          // Tab steps back, from free play to its example screen and then to the first.
+                          play(pl, "release");
+                          for (int i = 0; i < 30 && h.rt().screen_index() != 0; ++i) play(pl, "key 9\nwait 1");
+                          ASSERT_EQ(h.rt().screen_name(), "r_test");
+                          play(pl, "key 13\nwait 1\nkey 9");  // entered afresh, as on the fresh run
+                      },
+                      [](platform::runtime& r) {
+                          const auto* example = r.find<showcase::o_test>();
+                          return example ? example->txt_s.surface : -1;
+                      }};
+    t.run(7, 6000);
+#endif
+}
+
+}  // namespace
