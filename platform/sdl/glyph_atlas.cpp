@@ -201,9 +201,15 @@ font_atlas::glyph& font_atlas::rasterised(char32_t cp) {
 
 // ==== quads ======================================================================================
 
+// This size's own line top for a line whose logical top is at y / scale: the baseline lies at scale times
+// the logical ascent below it, whatever this size's ascent is rounded to.
+double font_atlas::line_top(double y, const font_atlas& pens, double scale) const {
+    return y + pens.ascent_ * scale - ascent_;
+}
+
 void font_atlas::draw(double x, double y, std::string_view utf8, SDL_Color col, font_atlas& pens, double scale) {
     // Whole pixels keep the 1:1 atlas texels sharp and every glyph of a string on the same grid.
-    const float oy = std::floor(static_cast<float>(y) + 0.5f);
+    const auto oy = static_cast<float>(std::floor(line_top(y, pens, scale) + 0.5));
     const float inv = 1.0f / static_cast<float>(page_side_);
     for (auto& b : batch_) b.clear();
     double pen = 0;
@@ -554,7 +560,7 @@ picture_fn pick_picture(bool modulate) {
 
 void font_atlas::blend_into(SDL_Surface* dst, double x, double y, std::string_view utf8, SDL_Color col,
                             font_atlas& pens, double scale) {
-    const int oy = static_cast<int>(std::floor(y + 0.5));
+    const int oy = static_cast<int>(std::floor(line_top(y, pens, scale) + 0.5));
     if (!col.a) return;
     const SDL_Rect clip = dst->clip_rect;
 #ifdef TAROT_GLYPH_SIMD

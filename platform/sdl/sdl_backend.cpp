@@ -171,7 +171,7 @@ struct sdl_backend::impl {
     std::vector<std::unique_ptr<font_atlas>> fonts;  // by font id, at the logical size: the metrics
     std::vector<font_def> font_defs;
     std::map<std::pair<int, long>, scaled_atlas> scaled_fonts;  // (font, 64ths of a pixel) at other scales
-    std::map<std::pair<int, int>, open_font> sized_fonts;       // (font, pixel size) for composing sprites
+    std::map<std::pair<int, int>, open_font> sized_fonts;       // (font, 64ths of a pixel) for composing sprites
     std::size_t level_bytes = 0;                                // of every composed sprite level
 
     std::unordered_map<int, sprite_rec> sprites;
@@ -375,6 +375,7 @@ sdl_backend::impl::~impl() {
     sprites.clear();
     targets.clear();
     fonts.clear();
+    scaled_fonts.clear();  // their textures and fonts go before the renderer and SDL_ttf
     for (auto& [key, f] : sized_fonts) TTF_CloseFont(f.font);
     sized_fonts.clear();
     for (auto& c : canvas) c.reset();
@@ -516,13 +517,16 @@ TTF_Font* sdl_backend::impl::sized_font(int id, double s) {
     if (id < 0 || static_cast<std::size_t>(id) >= font_defs.size()) return nullptr;
     const font_def& def = font_defs[static_cast<std::size_t>(id)];
     if (def.file.empty()) return nullptr;
-    const int px = std::max(1, static_cast<int>(std::lround(def.pixel_size * s)));
+    const int px = std::max(64, static_cast<int>(std::lround(def.pixel_size * s * 64)));
     if (const auto it = sized_fonts.find({id, px}); it != sized_fonts.end()) {
         it->second.used = frames_shown;
         return it->second.font;
     }
-    TTF_Font* f = TTF_OpenFont(def.file.c_str(), px);
+    // To a 64th of a pixel, as drawn_font, and unhinted: a line typeset at every level is the same line.
+    const auto dpi = static_cast<unsigned>(std::lround(72.0 * px / 64));
+    TTF_Font* f = TTF_OpenFontDPI(def.file.c_str(), 1, dpi, dpi);
     if (!f) throw std::runtime_error("cannot open font " + def.file + ": " + TTF_GetError());
+    TTF_SetFontHinting(f, TTF_HINTING_NONE);
     if (def.bold) TTF_SetFontStyle(f, TTF_STYLE_BOLD);
     if (sized_fonts.size() >= kept_sized_fonts) {
         const auto oldest =
@@ -642,8 +646,14 @@ void sdl_backend::impl::draw_region(sprite_rec& r, int frame, double l, double t
     const SDL_Rect src{static_cast<int>(std::lround(l * kx)), static_cast<int>(std::lround(t * ky)),
                        std::max(1, static_cast<int>(std::lround(w * kx))),
                        std::max(1, static_cast<int>(std::lround(h * ky)))};
-    const SDL_FRect dst{static_cast<float>(std::min(ax, x2) * s), static_cast<float>(std::min(ay, y2) * s),
-                        static_cast<float>(std::abs(w * xs) * s), static_cast<float>(std::abs(h * ys) * s)};
+    SDL_FRect dst{static_cast<float>(std::min(ax, x2) * s), static_cast<float>(std::min(ay, y2) * s),
+                  static_cast<float>(std::abs(w * xs) * s), static_cast<float>(std::abs(h * ys) * s)};
+    if (whole && std::abs(dst.w - tw) <= 1 && std::abs(dst.h - th) <= 1) {
+        // Composed at the size it is drawn: its pixels go 1:1 onto the nearest whole pixels, neither
+        // stretched by the rounding of its size nor shifted by SDL's truncation of its corner.
+        dst = SDL_FRect{std::floor(dst.x + 0.5f), std::floor(dst.y + 0.5f), static_cast<float>(tw),
+                        static_cast<float>(th)};
+    }
     const int flip = (xs < 0 ? SDL_FLIP_HORIZONTAL : 0) | (ys < 0 ? SDL_FLIP_VERTICAL : 0);
     const SDL_Color c = sdl_colour(blend, alpha);
     SDL_SetTextureColorMod(tex, c.r, c.g, c.b);

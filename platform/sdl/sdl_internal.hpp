@@ -101,6 +101,7 @@ private:
     glyph& rasterised(char32_t cp);
     bool place(int w, int h, int& page_index, int& x, int& y);
     SDL_Texture* texture(page& p);
+    double line_top(double y, const font_atlas& pens, double scale) const;
 
     SDL_Renderer* renderer_;
     TTF_Font* font_;
