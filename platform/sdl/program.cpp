@@ -136,7 +136,8 @@ int run_program(int argc, char** argv, const program_def& def, const std::string
             shot_dir = def.tour_dir;
         }
 
-        const std::string share = find_share_dir(def.name, compiled_share_dir);
+        // Both programs read one data folder: the showcase's art lies in it beside the app's.
+        const std::string share = find_share_dir("tarot", compiled_share_dir);
         const asset_table assets =
             read_manifest((fs::path(share) / "assets" / def.manifest).string(),
                           (fs::path(share) / "assets").string(), (fs::path(share) / "fonts").string());

@@ -25,7 +25,8 @@ struct program_def {
 };
 
 // Where the programs look for assets/ and fonts/: beside the executable (../share/<name> or
-// share/<name>), else the build tree's folder compiled in.
+// share/<name>, so an installed program finds <prefix>/share/<name> wherever the prefix is), else the
+// build tree's folder compiled in. Every program of ours reads the folder named "tarot".
 std::string find_share_dir(const std::string& name, const std::string& compiled_in);
 
 int run_program(int argc, char** argv, const program_def& def, const std::string& compiled_share_dir);
