@@ -6,6 +6,7 @@
 #include "host.hpp"
 #include "platform/ads.hpp"
 #include "platform/random.hpp"
+#include "screens/opisanie_karti.hpp"
 #include "screens/rasklad.hpp"
 #include "screens/spisok_kard.hpp"
 
@@ -13,6 +14,8 @@
 
 #include <filesystem>
 #include <functional>
+#include <memory>
+#include <set>
 #include <vector>
 
 namespace {
@@ -97,6 +100,33 @@ TEST(monkey, the_app_invariants_notice_a_broken_state) {
         b.apply(h.rt());
         EXPECT_NE(check(h.rt()), "");
     }
+}
+
+}  // namespace
+
+namespace {
+
+// The script whose peak memory is measured does what it says: every screen, the picker, and all 22
+// descriptions with the card enlarged.
+TEST(monkey, the_all_descriptions_script_enlarges_every_card_and_visits_every_screen) {
+    monkey::program p = *monkey::find_program("tarot");
+    auto enlarged = std::make_shared<std::set<int>>();
+    p.make_checker = [enlarged, app = p.make_checker] {
+        return monkey::checker([enlarged, check = app()](platform::runtime& r) mutable {
+            if (const auto* c = r.find<tarot::_pokaz_karti>(); c && c->prr == 1)
+                enlarged->insert(tarot::nmb_karti);
+            return check(r);
+        });
+    };
+    monkey::host h(p, backend_kind::fake, 1);
+    monkey::player pl(h.rt(), p, 1, [&h] { h.after_frame(); });
+    const auto failed = pl.replay(platform::read_script(MONKEY_SOURCE_DIR "/all_descriptions.txt"));
+    ASSERT_FALSE(failed) << "after frame " << failed->frame << ": " << failed->what;
+    EXPECT_EQ(enlarged->size(), 22u);
+    for (const char* screen : {"r_main", "r_rasklad", "r_pro_taro", "r_galereya"})
+        EXPECT_GT(pl.screens_seen().count(screen), 0u) << screen;
+    EXPECT_GT(pl.types_seen().count("_spisok_kard"), 0u);
+    EXPECT_EQ(h.rt().screen_name(), "r_main");
 }
 
 }  // namespace
