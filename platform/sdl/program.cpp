@@ -56,6 +56,7 @@ arguments parse_arguments(int argc, char** argv) {
         } else {
             a.error = "unknown argument '" + arg + "'";
         }
+        if (!a.error.empty()) break;  // the first problem is the one to tell
     }
     return a;
 }
@@ -72,7 +73,9 @@ void usage(const std::string& name) {
 
 void save_shot(backend& gfx, const std::string& path) {
     const fs::path p(path);
-    if (p.has_parent_path()) fs::create_directories(p.parent_path());
+    std::error_code failed;
+    if (p.has_parent_path()) fs::create_directories(p.parent_path(), failed);
+    if (failed) throw std::runtime_error("cannot write screenshot " + path + ": " + failed.message());
     gfx.save_screenshot(path);
     std::cout << "wrote " << path << "\n";
 }

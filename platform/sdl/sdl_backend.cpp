@@ -571,13 +571,17 @@ void sdl_backend::draw_text(double x, double y, std::string_view utf8, const tex
 // ==== sprites =====================================================================================
 
 void sdl_backend::define_sprite(int id, const sprite_def& def) {
-    // Only check the files here; nothing is rasterised until the sprite is drawn at some size.
+    // Only check the files here, so that a bad one stops start-up naming it; nothing is rasterised until
+    // the sprite is drawn at some size.
     for (const auto& frame : def.frames)
         for (const auto& layer : frame)
             if (const auto* svg = std::get_if<svg_layer>(&layer)) {
-                SDL_RWops* rw = SDL_RWFromFile(svg->file.c_str(), "rb");
-                if (!rw) throw std::runtime_error("cannot open SVG " + svg->file + ": " + SDL_GetError());
-                SDL_RWclose(rw);
+                std::size_t size = 0;
+                std::unique_ptr<char, void (*)(void*)> text(
+                    static_cast<char*>(SDL_LoadFile(svg->file.c_str(), &size)), SDL_free);
+                if (!text) throw std::runtime_error("cannot open SVG " + svg->file + ": " + SDL_GetError());
+                if (std::string_view(text.get(), size).find("<svg") == std::string_view::npos)
+                    throw std::runtime_error("cannot parse SVG " + svg->file + ": no <svg> element");
             }
     impl::sprite_rec r;
     r.def = def;

@@ -918,11 +918,11 @@ TEST_F(sdl_backend_test, unreadable_assets_throw_naming_the_file) {
     expect_throw_naming(missing_svg, [&] { gfx->define_sprite(8, d); });
     EXPECT_FALSE(gfx->sprite(8).exists);
 
-    // A file that is there but is no SVG passes the start-up check and fails when first drawn.
+    // A file that is there but is no SVG stops start-up too, rather than the first frame that draws it.
     const std::string garbage = write("garbage.svg", "this is not an svg");
     d.frames = {{platform::svg_layer{garbage, 0, 0, 10, 10}}};
-    gfx->define_sprite(8, d);
-    expect_throw_naming(garbage, [&] { gfx->draw_sprite(8, 0, 0, 0, 1, 1, white, 1); });
+    expect_throw_naming(garbage, [&] { gfx->define_sprite(8, d); });
+    EXPECT_FALSE(gfx->sprite(8).exists);
 
     d.frames = {{platform::text_layer{9, "I", 5, 5, white, 0}}};
     gfx->define_sprite(8, d);
