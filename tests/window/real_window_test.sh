@@ -102,7 +102,7 @@ shot menu_end
 
 kill "$app_pid" 2>/dev/null || true
 app_pid=
-"$tarot" --headless --script "$script" > headless.log
+env -u DISPLAY "$tarot" --headless --script "$script" > headless.log  # no X: as headless runs elsewhere
 
 failed=0
 for s in "${stops[@]}"; do
