@@ -1,11 +1,16 @@
 // monkey: long random play from the command line.
 //   monkey --program tarot|showcase --backend fake|sdl --frames N [--seed S] [--lose-targets N]
-//          [--replay FILE] [--out FILE]
+//          [--replay FILE] [--out FILE] [--keep FILE]
 // Without --seed a fresh seed is taken and printed. On a failure it prints the seed and the frame, writes
-// the replay script (default monkey-PROGRAM-SEED.txt) and exits with 1.
+// the replay script (default monkey-PROGRAM-SEED.txt) and exits with 1. --keep writes the script of any
+// run, ending in "dump FILE.replayed.json", and the scene dump of its own last frame to FILE.played.json:
+// the two match when the program replays the script.
 #include "host.hpp"
 
+#include "platform/dump.hpp"
 #include "platform/script.hpp"
+
+#include <fstream>
 
 #include <chrono>
 #include <iostream>
@@ -17,7 +22,7 @@ namespace {
 int usage(const std::string& why) {
     std::cerr << "monkey: " << why << "\n"
               << "usage: monkey --program NAME --backend fake|sdl --frames N [--seed S] [--lose-targets N]\n"
-              << "              [--replay FILE] [--out FILE]\n";
+              << "              [--replay FILE] [--out FILE] [--keep FILE]\n";
     return 2;
 }
 
@@ -34,7 +39,7 @@ bool to_number(const std::string& s, std::uint64_t& out) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    std::string program_name = "tarot", backend = "fake", replay, out;
+    std::string program_name = "tarot", backend = "fake", replay, out, keep;
     std::uint64_t frames = 10000, seed = std::random_device{}(), lose_every = 0;
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
@@ -55,6 +60,8 @@ int main(int argc, char** argv) {
             replay = value;
         else if (arg == "--out")
             out = value;
+        else if (arg == "--keep")
+            keep = value;
         else
             return usage("unknown option " + arg);
         if (!ok) return usage(arg + " needs a whole number, not '" + value + "'");
@@ -74,6 +81,13 @@ int main(int argc, char** argv) {
         const auto started = std::chrono::steady_clock::now();
         const auto failed = replay.empty() ? pl.play(frames) : pl.replay(platform::read_script(replay));
         const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+        if (!keep.empty()) {
+            std::ofstream script(keep);
+            script << "# random play of " << program_name << ", seed " << seed
+                   << "; replay with TAROT_RANDOM_SEED=" << seed << "\n"
+                   << pl.script() << "dump " << keep << ".replayed.json\n";
+            platform::write_dump(h.rt(), keep + ".played.json");
+        }
         if (failed) {
             monkey::write_replay(out, *p, seed, pl, *failed);
             std::cout << "monkey: FAILED, seed " << seed << ", after frame " << failed->frame << ": "
