@@ -132,6 +132,13 @@ struct sdl_backend::impl {
         surface_ptr copy;  // a sprite made from a render target: its pixels, kept to survive a device reset
         texture_ptr copy_tex;
         bool smooth = true;
+        // The last few scales it was drawn at, each with the frames in a row it was: see steady_level.
+        struct drawn_at {
+            double scale = 0;
+            int frames = 0;
+            std::uint64_t seen = 0;  // the last frame
+        };
+        std::array<drawn_at, 4> recent{};
     };
     struct target_rec {
         texture_ptr tex;
@@ -206,6 +213,7 @@ struct sdl_backend::impl {
     font_atlas* drawn_font(int id, double s);
     TTF_Font* sized_font(int id, double scale);
     SDL_Texture* level_texture(sprite_rec& r, int frame, double level);
+    double steady_level(sprite_rec& r, double drawn, double s);
     std::size_t cache_bytes() const;
     void trim_caches();
     void draw_region(sprite_rec& r, int frame, double l, double t, double w, double h, double ax, double ay,
@@ -603,6 +611,28 @@ sprite_info sdl_backend::sprite(int id) {
     return sprite_info{true, r.width, r.height, r.xorigin, r.yorigin, r.frames};
 }
 
+// The level to draw a sprite from. A sprite drawn at the same scale frame after frame (a card held
+// enlarged) is composed at exactly that scale, so that it is blitted 1:1 rather than resampled every frame;
+// one whose scale keeps changing (a card growing) takes the ladder's steps, each composed once.
+double sdl_backend::impl::steady_level(sprite_rec& r, double drawn, double s) {
+    constexpr int steady_after = 3;  // frames
+    const double ladder = level_scale(drawn, s, r.width, r.height);
+    if (std::abs(ladder / drawn - 1) < 1e-3 || r.copy) return ladder;
+    // The same sprite may be drawn at a few scales in one frame (a card in the description and enlarged).
+    auto* at = std::find_if(r.recent.begin(), r.recent.end(),
+                            [&](const auto& d) { return std::abs(d.scale / drawn - 1) < 1e-6; });
+    if (at == r.recent.end()) {
+        at = std::min_element(r.recent.begin(), r.recent.end(),
+                              [](const auto& a, const auto& b) { return a.seen < b.seen; });
+        *at = {drawn, 0, 0};
+    }
+    if (at->seen != frames_shown) {
+        at->frames = at->seen + 1 == frames_shown ? at->frames + 1 : 1;
+        at->seen = frames_shown;
+    }
+    return at->frames >= steady_after ? std::min(drawn, ladder) : ladder;
+}
+
 // The frame composed at `level` times its full size, made when first asked for.
 SDL_Texture* sdl_backend::impl::level_texture(sprite_rec& r, int frame, double level) {
     const auto made = [&](SDL_Surface* pixels) {
@@ -643,7 +673,7 @@ void sdl_backend::impl::draw_region(sprite_rec& r, int frame, double l, double t
     frame = ((frame % r.frames) + r.frames) % r.frames;
     const double s = view_scale();
     const double drawn = std::max(std::abs(xs), std::abs(ys)) * s;
-    SDL_Texture* tex = level_texture(r, frame, level_scale(drawn, s, r.width, r.height));
+    SDL_Texture* tex = level_texture(r, frame, steady_level(r, drawn, s));
     int tw = 0, th = 0;
     SDL_QueryTexture(tex, nullptr, nullptr, &tw, &th);
     const double kx = double(tw) / r.width, ky = double(th) / r.height;

@@ -258,7 +258,7 @@ TEST(scale_resize, caches_stay_within_their_cap_and_draw_the_same_after_200_resi
         most = std::max(most, run.gfx->cache_bytes());
     }
     run.gfx->resize(canvas_w, canvas_h);
-    run.play("wait 2\nshot again.png\n");
+    run.play("wait 10\nshot again.png\n");  // long enough for steady scales to be composed exactly
     EXPECT_LE(run.gfx->cache_bytes(), cap);
     std::printf("caches after 200 resizes: %.1f MB (cap %.0f MB, most seen after a frame %.1f MB)\n",
                 run.gfx->cache_bytes() / 1048576.0, cap / 1048576.0, most / 1048576.0);
