@@ -1,12 +1,15 @@
 #!/usr/bin/env bash
 # Installs the build into a fresh prefix, then builds and runs the consumer project against it with
 # find_package, from outside the source tree.
-#   consumer_test.sh BUILD_DIR CONSUMER_SOURCE
+#   consumer_test.sh BUILD_DIR CONSUMER_SOURCE [FLAGS]
+# FLAGS are compile and link flags the installed libraries need of their users: the sanitizers, when the
+# build was made with them.
 set -euo pipefail
-build=$1 source=$2
+build=$1 source=$2 flags=${3:-}
 work=$(mktemp -d "${TMPDIR:-/tmp}/tarot_consumer.XXXXXX")
 trap 'rm -rf "$work"' EXIT
 cmake --install "$build" --prefix "$work/prefix" >/dev/null
-cmake -S "$source" -B "$work/build" -DCMAKE_PREFIX_PATH="$work/prefix" -DCMAKE_BUILD_TYPE=Release >/dev/null
+cmake -S "$source" -B "$work/build" -DCMAKE_PREFIX_PATH="$work/prefix" -DCMAKE_BUILD_TYPE=Release \
+  -DCMAKE_CXX_FLAGS="$flags" -DCMAKE_EXE_LINKER_FLAGS="$flags" >/dev/null
 cmake --build "$work/build" -j 4 >/dev/null
 "$work/build/consumer"
