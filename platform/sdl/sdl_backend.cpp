@@ -31,6 +31,7 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cmath>
 #include <cstdio>
 #include <map>
@@ -66,9 +67,10 @@ double level_scale(double drawn, double s, int w, int h) {
     return std::min(s * std::exp2(-k / 4), 4096.0 / std::max({w, h, 1}));
 }
 
-std::uint64_t level_key(int frame, int w, int h) {
-    return static_cast<std::uint64_t>(frame) << 32 | static_cast<std::uint64_t>(w) << 16 |
-           static_cast<std::uint64_t>(h);
+// By the scale composed at, not by the pixel size: two scales that round to the same size still compose
+// different pictures, and which one is drawn must not depend on which was asked for first.
+std::uint64_t level_key(int frame, double level) {
+    return static_cast<std::uint64_t>(frame) << 32 | std::bit_cast<std::uint32_t>(static_cast<float>(level));
 }
 
 // Fonts opened for composing sprites at some size: few are in use at once, so a handful are kept.
@@ -646,8 +648,7 @@ SDL_Texture* sdl_backend::impl::level_texture(sprite_rec& r, int frame, double l
         if (!r.copy_tex) r.copy_tex = made(r.copy.get());
         return r.copy_tex.get();
     }
-    const int w = level_extent(r.width, level), h = level_extent(r.height, level);
-    level_rec& slot = r.levels[level_key(frame, w, h)];
+    level_rec& slot = r.levels[level_key(frame, level)];
     slot.used = frames_shown;
     if (slot.tex) return slot.tex.get();
     surface_ptr pixels;
@@ -655,7 +656,7 @@ SDL_Texture* sdl_backend::impl::level_texture(sprite_rec& r, int frame, double l
         pixels.reset(compose_frame(r.def, frame, level, [this](int id, double s) { return sized_font(id, s); }));
         slot.tex = made(pixels.get());
     } catch (...) {
-        r.levels.erase(level_key(frame, w, h));
+        r.levels.erase(level_key(frame, level));
         throw;
     }
     slot.bytes = static_cast<std::size_t>(pixels->w) * static_cast<std::size_t>(pixels->h) * 4;
@@ -673,7 +674,10 @@ void sdl_backend::impl::draw_region(sprite_rec& r, int frame, double l, double t
     frame = ((frame % r.frames) + r.frames) % r.frames;
     const double s = view_scale();
     const double drawn = std::max(std::abs(xs), std::abs(ys)) * s;
-    SDL_Texture* tex = level_texture(r, frame, steady_level(r, drawn, s));
+    // A picture in a render target is made once and made again after a loss, so what goes into it must not
+    // depend on what was drawn before: the ladder's level, never the steady one.
+    const double level = stack.empty() ? steady_level(r, drawn, s) : level_scale(drawn, s, r.width, r.height);
+    SDL_Texture* tex = level_texture(r, frame, level);
     int tw = 0, th = 0;
     SDL_QueryTexture(tex, nullptr, nullptr, &tw, &th);
     const double kx = double(tw) / r.width, ky = double(th) / r.height;

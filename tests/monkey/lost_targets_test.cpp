@@ -127,11 +127,9 @@ TEST(lost_targets, the_showcase_cached_text_draws_the_same_after_random_play_tha
                           const auto* example = r.find<showcase::o_test>();
                           return example ? example->txt_s.surface : -1;
                       }};
-    // Known fault, left to the SDL backend: an image inside a picture made again after a loss is composed
-    // at the size the image was last drawn at steadily, not at the size the first picture used, so the 5
-    // coins of the third way differ at their edges (1,584 pixels). A picture that was not made again, or
-    // made wrong, differs in several thousand more. Lower this to 0 once the backend composes the same.
-    t.allowed = 1600;
+    // Images inside a picture are composed at the same level whenever the picture is made, so a picture
+    // made again after a loss is the same to the pixel (it once differed at the coins' edges).
+    t.allowed = 0;
     t.run(7, 4000);
 #endif
 }
