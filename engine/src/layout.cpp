@@ -213,7 +213,7 @@ private:
 };
 
 layouter::layouter(std::string_view markup, int font, double max_width)
-    : has_max_(max_width >= 0),
+    : has_max_(max_width != -1 && !std::isnan(max_width)),  // any other width is a limit, even one below 0
       max_(max_width),
       justify_tokens_(ts_j == 1),
       justify_on_(ts_j != 0),
@@ -268,7 +268,7 @@ formatted_text layouter::run() {
     // A handler may have set another font; the layout leaves the last one it set.
     platform::draw_set_font(font_);
     formatted_text ft;
-    ft.width = has_max_ ? max_ : block_w_;
+    ft.width = has_max_ ? std::max(max_, 0.0) : block_w_;  // a block is never narrower than nothing
     ft.height = height;
     // Counted while any copy holds the lines, so that tests can see a layout that was never released.
     ++live_layout_count;
@@ -362,7 +362,7 @@ void layouter::read_image() {
         xscale = yscale = safe_div(h, sh);
         w = sw * xscale;
     }
-    if (has_max_) w = std::min(w, max_);
+    if (has_max_) w = std::min(w, std::max(max_, 0.0));
     if (type == img_scale) {
         xscale = yscale = std::min(safe_div(w, sw), safe_div(h, sh));
         w = sw * xscale;

@@ -59,11 +59,10 @@ void o_test_wordwrapper::on_key_press(int key) {
 
 void o_test_wordwrapper::on_destroy() { text_format_destroy(txt_id); }
 
-// -1 is no limit. The layout takes any negative width so, but here a width left of -1 means that nothing
-// fits: at 0 every word starts a line of its own.
+// -1 is no limit; at 0 or less nothing fits, and every word starts a line of its own.
 void o_test_wordwrapper::relayout() {
     text_format_destroy(txt_id);
-    txt_id = text_format(txt, f_norm, width == -1 || width >= 0 ? width : 0);
+    txt_id = text_format(txt, f_norm, width);
 }
 
 }  // namespace showcase

@@ -1,6 +1,8 @@
 // text_format: line records, token arrays and the block, on the fake metrics (font 0: 10 x 20 px).
 #include "fixture.hpp"
 
+#include <cmath>
+
 using namespace engine_test;
 
 namespace {
@@ -82,6 +84,27 @@ TEST_F(layout_test, a_word_that_ends_exactly_at_the_width_wraps) {
     const auto lines = lines_of(text_format("aaaaaaaaaa", 0, 100));
     EXPECT_EQ(lines[0].line_height, 0) << "the empty line takes no room";
     EXPECT_EQ(lines[1].top, 0);
+}
+
+TEST_F(layout_test, only_minus_one_means_no_limit_and_a_width_of_0_or_less_wraps_every_word) {
+    const struct {
+        double max_width;
+        std::vector<std::string> lines;
+        double block_width;
+    } cases[] = {
+        {-1, {"ab cd"}, 50},        {std::nan(""), {"ab cd"}, 50},  {0, {"", "ab ", "cd"}, 0},
+        {-5, {"", "ab ", "cd"}, 0}, {-1e300, {"", "ab ", "cd"}, 0},
+    };
+    for (const auto& c : cases) {
+        const formatted_text t = text_format("ab cd", 0, c.max_width);
+        std::vector<std::string> shown_lines;
+        for (const line_record& l : lines_of(t)) shown_lines.push_back(shown(l));
+        EXPECT_EQ(shown_lines, c.lines) << c.max_width;
+        EXPECT_EQ(t.width, c.block_width) << c.max_width;
+    }
+    // An image in a block that nothing fits is no wider than nothing, never of a negative width.
+    const formatted_text t = text_format(ts_image(square), 0, -5);
+    for (const line_record& l : lines_of(t)) EXPECT_GE(l.line_width, 0);
 }
 
 TEST_F(layout_test, a_lone_space_is_dropped_only_before_the_first_tag_record) {

@@ -43,7 +43,8 @@ struct formatted_text {
     std::size_t line_count() const { return lines ? lines->size() : 0; }  // the terminator included
 };
 
-// Lays the markup out in the base font within max_width (negative: no limit). Leaves the draw state's
+// Lays the markup out in the base font within max_width (-1 or NaN: no limit; a width of 0 or less wraps
+// before every word and image, and its block is 0 wide). Leaves the draw state's
 // font at the last font the markup set. Never fails: markup outside the grammar is read as far as it goes.
 formatted_text text_format(std::string_view markup, int font, double max_width);
 
