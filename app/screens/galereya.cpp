@@ -4,7 +4,6 @@
 
 #include "content/deck.hpp"
 #include "platform/draw.hpp"
-#include "screens/grid.hpp"
 #include "screens/opisanie_karti.hpp"
 #include "screens/screens.hpp"
 #include "sprites.hpp"
@@ -20,15 +19,6 @@ bool description_open() { return platform::rt().exists<_opisanie_karti>(); }
 
 // ---------------------------------------------------------------- controller
 
-void _galereya_contr::fields(platform::field_writer& out) const {
-    out("pr", pr);
-    out("myy", myy);
-    out("swipe", swipe);
-    out("sdvigy", sdvigy);
-    out("offx", offx);
-    out("offy", offy);
-}
-
 void _galereya_contr::on_create() {
     // The gallery only needs the ordered list; the shuffle also starts a fresh deck for the next reading.
     scr_tosovka();
@@ -36,13 +26,6 @@ void _galereya_contr::on_create() {
         platform::rt().create<_galereya_karti>(x, y)->nmb = (*list3)[static_cast<std::size_t>(n)];
     });
 }
-
-void _galereya_contr::on_press() {
-    pr = 1;
-    myy = platform::rt().pointer_y();
-}
-
-void _galereya_contr::on_release() { pr = swipe = 0; }
 
 void _galereya_contr::on_update() {
     if (!description_open()) grid::follow_pointer<_galereya_karti>(pr, myy, swipe, sdvigy);
@@ -66,18 +49,15 @@ void _galereya_contr::on_key_release(int key) {
 void _galereya_karti::fields(platform::field_writer& out) const {
     out("nmb", nmb);
     out("scl", scl);
-    out("starty", starty);
-    out("yy", yy);
+    grid::card::fields(out);
 }
 
 void _galereya_karti::on_create() {
     depth = depth::slot;
     sprite_index = spr_carts;
     image_xscale = image_yscale = scl;
-    starty = yy = y;
+    grid::card::on_create();
 }
-
-void _galereya_karti::on_press() { yy = y; }
 
 void _galereya_karti::on_update() {
     image_index = nmb;

@@ -29,15 +29,6 @@ int used(int card_number) {
 
 // ---------------------------------------------------------------- picker
 
-void _spisok_kard::fields(platform::field_writer& out) const {
-    out("pr", pr);
-    out("myy", myy);
-    out("swipe", swipe);
-    out("sdvigy", sdvigy);
-    out("offx", offx);
-    out("offy", offy);
-}
-
 void _spisok_kard::on_create() {
     depth = depth::picker;
     covers_canvas = true;  // its background hides the spread screen
@@ -52,13 +43,6 @@ void _spisok_kard::on_create() {
     });
 }
 
-void _spisok_kard::on_press() {
-    pr = 1;
-    myy = platform::rt().pointer_y();
-}
-
-void _spisok_kard::on_release() { pr = swipe = 0; }
-
 void _spisok_kard::on_update() { grid::follow_pointer<_kards>(pr, myy, swipe, sdvigy); }
 
 void _spisok_kard::on_draw() { platform::draw_sprite(spr_fon, 0, 0, 0); }
@@ -68,8 +52,7 @@ void _spisok_kard::on_draw() { platform::draw_sprite(spr_fon, 0, 0, 0); }
 void _kards::fields(platform::field_writer& out) const {
     out("nmb", nmb);
     out("pokazat", pokazat);
-    out("starty", starty);
-    out("yy", yy);
+    grid::card::fields(out);
     out("vibrali", vibrali);
     out("scl", scl);
 }
@@ -78,10 +61,8 @@ void _kards::on_create() {
     depth = depth::picker_card;
     mask_index = spr_rubashka;
     image_xscale = image_yscale = back_scale;
-    starty = yy = y;
+    grid::card::on_create();
 }
-
-void _kards::on_press() { yy = y; }
 
 void _kards::on_update() {
     y = grid::within_range(y, starty);
