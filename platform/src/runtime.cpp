@@ -199,14 +199,28 @@ void runtime::deliver(const input_event& e) {
 
 // ---------------------------------------------------------------- frames
 
+// Screens sample the pointer once a frame, so a frame that saw both the press and the release of a
+// gesture (a slow frame, a quick swipe) would lose the drag and read it as a tap. A frame therefore
+// takes its events up to, not including, its second pointer edge; that edge and what follows it wait
+// for the next frame, in order. Moves before the second edge still land in this frame.
+std::vector<input_event> take_frame_events(std::vector<input_event>& queue) {
+    using k = input_event::kind;
+    int edges = 0;
+    const auto second_edge = std::find_if(queue.begin(), queue.end(), [&](const input_event& e) {
+        return (e.type == k::press || e.type == k::release) && ++edges == 2;
+    });
+    std::vector<input_event> now(std::make_move_iterator(queue.begin()), std::make_move_iterator(second_edge));
+    queue.erase(queue.begin(), second_edge);
+    return now;
+}
+
 void runtime::run_frame() {
     if (lose_every_ > 0 && frames_ > 0 && frames_ % static_cast<std::uint64_t>(lose_every_) == 0)
         gfx_.lose_all_targets();
     pointer_pressed_ = pointer_released_ = false;
     keys_pressed_.clear();
     gfx_.poll_events(queue_);
-    std::vector<input_event> events;
-    events.swap(queue_);
+    std::vector<input_event> events = take_frame_events(queue_);
 
     ads& ad = advertising();
     ad.tick(gfx_.now_ms());
