@@ -199,18 +199,23 @@ void runtime::deliver(const input_event& e) {
 
 // ---------------------------------------------------------------- frames
 
-// Screens sample the pointer once a frame, so a frame that saw both the press and the release of a
-// gesture (a slow frame, a quick swipe) would lose the drag and read it as a tap. A frame therefore
-// takes its events up to, not including, its second pointer edge; that edge and what follows it wait
-// for the next frame, in order. Moves before the second edge still land in this frame.
+// Screens sample the pointer once a frame, in their updates, and a release ends what they track. So a
+// frame that saw both the press and the release of a gesture (a slow frame, a quick swipe) would read it
+// as a tap, and one that saw the last move and the release would drop that move. A frame therefore takes
+// its events up to, not including, a second pointer edge (press or release) or a release after a move;
+// that event and all after it wait for the next frame, in order.
 std::vector<input_event> take_frame_events(std::vector<input_event>& queue) {
     using k = input_event::kind;
-    int edges = 0;
-    const auto second_edge = std::find_if(queue.begin(), queue.end(), [&](const input_event& e) {
-        return (e.type == k::press || e.type == k::release) && ++edges == 2;
+    bool edge = false, moved = false;
+    const auto held_back = std::find_if(queue.begin(), queue.end(), [&](const input_event& e) {
+        if (e.type == k::move) moved = true;
+        if (e.type != k::press && e.type != k::release) return false;
+        if (edge || (e.type == k::release && moved)) return true;
+        edge = true;
+        return false;
     });
-    std::vector<input_event> now(std::make_move_iterator(queue.begin()), std::make_move_iterator(second_edge));
-    queue.erase(queue.begin(), second_edge);
+    std::vector<input_event> now(std::make_move_iterator(queue.begin()), std::make_move_iterator(held_back));
+    queue.erase(queue.begin(), held_back);
     return now;
 }
 

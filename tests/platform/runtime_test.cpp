@@ -310,30 +310,39 @@ TEST_F(runtime_fixture, events_that_arrive_in_one_frame_keep_one_pointer_edge_a_
     auto ev = [](k type, double y = 0, int key = 0) { return input_event{type, 200, y, key, {}}; };
     const struct {
         const char* what;
-        std::vector<input_event> arrive;  // all queued before one frame
-        std::vector<std::string> seen;    // frame by frame, until the queue is empty
+        std::vector<std::vector<input_event>> arrive;  // each batch queued before a frame
+        std::vector<std::string> seen;                 // frame by frame, until the queue is empty
     } cases[] = {
         {"a swipe: the moves land with the press, the release a frame later",
-         {ev(k::press, 240), ev(k::move, 220), ev(k::move, 180), ev(k::release, 170)},
+         {{ev(k::press, 240), ev(k::move, 220), ev(k::move, 180), ev(k::release, 170)}},
          {"Ph y=180", "RT y=170"}},
         {"a click: press and release in frames of their own",
-         {ev(k::press, 200), ev(k::release, 200)},
+         {{ev(k::press, 200), ev(k::release, 200)}},
          {"Ph y=200", "RT y=200"}},
         {"what follows the release waits with it",
-         {ev(k::press, 200), ev(k::release, 210), ev(k::move, 400), ev(k::key_down, 0, key_enter)},
+         {{ev(k::press, 200), ev(k::release, 210), ev(k::move, 400), ev(k::key_down, 0, key_enter)}},
          {"Ph y=200", "RT y=400 enter"}},
         {"two clicks take four frames",
-         {ev(k::press, 200), ev(k::release, 200), ev(k::press, 230), ev(k::release, 230)},
+         {{ev(k::press, 200), ev(k::release, 200), ev(k::press, 230), ev(k::release, 230)}},
          {"Ph y=200", "RT y=200", "Ph y=230", "RT y=230"}},
+        {"the last move of a drag is seen held before the release that came with it",
+         {{ev(k::press, 400)}, {ev(k::move, 300), ev(k::move, 240), ev(k::release, 240)}},
+         {"Ph y=400", "h y=240", "RT y=240"}},
+        {"the next frame's events queue behind what waits",
+         {{ev(k::press, 0), ev(k::release, 0)}, {ev(k::press, 50), ev(k::release, 50)}},
+         {"Ph y=0", "R y=0", "Ph y=50", "R y=50"}},
         {"moves and keys alone stay together",
-         {ev(k::move, 10), ev(k::key_down, 0, key_enter), ev(k::move, 30)},
+         {{ev(k::move, 10), ev(k::key_down, 0, key_enter), ev(k::move, 30)}},
          {" y=30 enter"}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         auto* watch = r.create<pointer_watch>(200, 200);
-        for (const auto& e : c.arrive) r.push_event(e);
-        for (int i = 0; i < 6; ++i) r.run_frame();
+        for (std::size_t i = 0; i < 6; ++i) {
+            if (i < c.arrive.size())
+                for (const auto& e : c.arrive[i]) r.push_event(e);
+            r.run_frame();
+        }
         std::vector<std::string> seen(watch->frames.begin(), watch->frames.begin() + c.seen.size());
         EXPECT_EQ(seen, c.seen);
         for (auto f = watch->frames.begin() + c.seen.size(); f != watch->frames.end(); ++f)
@@ -341,18 +350,4 @@ TEST_F(runtime_fixture, events_that_arrive_in_one_frame_keep_one_pointer_edge_a_
         watch->destroy();
         r.run_frame();
     }
-}
-
-TEST_F(runtime_fixture, a_release_held_back_still_follows_a_press_queued_later) {
-    // The backend's events of the next frame come after what was held back.
-    r.push_event({input_event::kind::press, 0, 0, 0, {}});
-    r.push_event({input_event::kind::release, 0, 0, 0, {}});
-    r.run_frame();
-    r.push_event({input_event::kind::press, 0, 50, 0, {}});
-    r.run_frame();
-    EXPECT_TRUE(r.pointer_released());
-    EXPECT_FALSE(r.pointer_held());
-    r.run_frame();
-    EXPECT_TRUE(r.pointer_pressed());
-    EXPECT_EQ(r.pointer_y(), 50);
 }

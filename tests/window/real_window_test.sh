@@ -28,50 +28,92 @@ cleanup() {
 }
 trap cleanup EXIT
 
-env -u SDL_VIDEODRIVER SDL_RENDER_DRIVER="${WINDOW_RENDER_DRIVER:-software}" "$tarot" > app.log 2>&1 &
+frame_log=$out/frames.log
+rm -f "$frame_log"
+env -u SDL_VIDEODRIVER SDL_RENDER_DRIVER="${WINDOW_RENDER_DRIVER:-software}" TAROT_FRAME_LOG="$frame_log" \
+  "$tarot" > app.log 2>&1 &
 app_pid=$!
 window=$(timeout 20 xdotool search --sync --onlyvisible --class tarot | head -1)
 [ -n "$window" ] || { echo "real window: no window appeared"; cat app.log; exit 1; }
 read -r w h < <(xdotool getwindowgeometry --shell "$window" | awk -F= '/WIDTH/{w=$2} /HEIGHT/{h=$2} END{print w, h}')
 [ "$w" = 720 ] && [ "$h" = 1280 ] || { echo "real window: the window is $w x $h, not 720 x 1280"; exit 1; }
 
+# Every step waits on the program itself, never on a fixed sleep, since a loaded machine (or ASan) may
+# stall a frame for a second. With a frame log (a line "<frame> <ms> <drawn 1 or 0>" per frame) a step
+# waits until at least as many frames have run as the headless run gives it and the screen has gone idle;
+# a program without one is waited on until its window's picture has stopped changing for a while.
+now_ms() { local t=${EPOCHREALTIME/[.,]/}; echo $((t / 1000)); }
+frames_run() { [ -f "$frame_log" ] && wc -l < "$frame_log" || echo 0; }
+for _ in $(seq 150); do [ "$(frames_run)" -gt 0 ] && break; sleep 0.02; done  # a program with a log logs at once
+if [ "$(frames_run)" -gt 0 ]; then waits_on=frames; else waits_on=picture; fi
+echo "real window: waiting on the $waits_on"
+step_timeout_ms=${WINDOW_STEP_TIMEOUT_MS:-30000}
+quiet_ms=${WINDOW_QUIET_MS:-1000}  # longer than any stall seen, so a stalled frame is not taken for rest
+settle() {  # FRAMES_BEFORE_THE_STEP FRAMES_THE_HEADLESS_RUN_GIVES_IT WHAT
+  local start changed picture last="" t
+  start=$(now_ms)
+  changed=$start
+  while :; do
+    t=$(now_ms)
+    if [ "$waits_on" = frames ]; then
+      [ "$(frames_run)" -ge $(($1 + $2)) ] &&
+        tail -n 3 "$frame_log" | awk '$3 != "0" {busy = 1} END {exit busy}' && break
+    else
+      picture=$(import -silent -window "$window" rgb:- | md5sum)
+      [ "$picture" = "$last" ] || { last=$picture; changed=$t; }
+      [ $((t - changed)) -ge "$quiet_ms" ] && [ $((t - start)) -ge 600 ] && break
+    fi
+    if [ $((t - start)) -gt "$step_timeout_ms" ]; then
+      echo "real window: $3 never settled within $step_timeout_ms ms"
+      exit 1
+    fi
+    sleep 0.02
+  done
+  echo "$3 $(($(now_ms) - start))" >> settle.log
+}
+: > settle.log
+
 script=headless.txt
 : > "$script"
-settle() { sleep "${WINDOW_SETTLE:-0.6}"; }  # some 36 frames at 60 a second: the picker's copy has grown, the viewer's text is laid out
 # Each step plays on the window and writes the same input, with the frames the window saw, for the headless run.
 tap() {
+  local before
+  before=$(frames_run)
   xdotool mousemove --window "$window" "$1" "$2" click 1
-  settle
+  settle "$before" 32 "tap $1 $2"
   printf 'tap %s %s\nwait 30\n' "$1" "$2" >> "$script"
 }
-drag() {  # x, from y, to y, in ten steps
-  local x=$1 from=$2 to=$3 i y
+# Ten moves, sent as fast as xdotool goes: however they fall into frames (all of them in the press's frame,
+# on a slow one), the drag ends where the headless run's drag of one move a frame ends.
+drag() {  # x, from y, to y
+  local x=$1 from=$2 to=$3 i y before
+  before=$(frames_run)
   xdotool mousemove --window "$window" "$x" "$from" mousedown 1
   printf 'press %s %s\n' "$x" "$from" >> "$script"
   for i in 1 2 3 4 5 6 7 8 9 10; do
     y=$((from + (to - from) * i / 10))
     xdotool mousemove --window "$window" "$x" "$y"
-    sleep 0.03
     printf 'move %s %s\n' "$x" "$y" >> "$script"
   done
   xdotool mouseup 1
-  settle
+  settle "$before" 42 "drag $x $from $to"
   printf 'release\nwait 30\n' >> "$script"
 }
 back() {
+  local before
+  before=$(frames_run)
   xdotool key --window "$window" Escape
-  settle
+  settle "$before" 31 back
   printf 'key 8\nwait 30\n' >> "$script"
 }
 stops=()
-shot() {
-  sleep 0.3
+shot() {  # the last step has settled
   import -window "$window" "window_$1.png"
   printf 'wait 10\nshot headless_%s.png\n' "$1" >> "$script"
   stops+=("$1")
 }
 
-sleep 1
+settle 0 2 start  # the loader's two frames, then the menu at rest
 shot menu
 tap 360 780; tap 360 780; tap 360 910          # ГАДАТЬ, СИТУАЦИЯ, ПРОШЛОЕ-НАСТОЯЩЕЕ-БУДУЩЕЕ
 shot spread

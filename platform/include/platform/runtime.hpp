@@ -4,7 +4,8 @@
 // One frame runs these phases in order:
 //   1. input events in arrival order; a release is delivered first as a tap to each object whose shape
 //      holds the pointer, then as a release to every object. A frame sees at most one pointer edge
-//      (press or release): the second one and every event after it wait for the next frame;
+//      (press or release), and no release after a move: such an edge and every event after it wait
+//      for the next frame (see take_frame_events);
 //   2. timers, which count down by one and fire when they reach zero;
 //   3. updates, in creation order;
 //   4. draws, by depth: higher depth first, so lower depth ends on top; ties in creation order; objects
@@ -214,7 +215,9 @@ private:
 };
 
 // Removes from the queue and returns the events of one frame: all of them up to, not including, the
-// second pointer edge (press or release). What is left stays queued in arrival order.
+// second pointer edge (press or release) or a release that follows a move. What is left stays queued in
+// arrival order. So the updates of a frame see at most one edge, and the pointer where it was last moved
+// while still held before it is lifted.
 std::vector<input_event> take_frame_events(std::vector<input_event>& queue);
 
 // The runtime of the running program; set by its constructor, cleared by its destructor.
