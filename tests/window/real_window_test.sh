@@ -142,8 +142,13 @@ shot gallery_card
 back; back
 shot menu_end
 
-kill "$app_pid" 2>/dev/null || true
+# SIGTERM closes the window as a stop: at the next frame, saying so, with 128 + 15.
+kill -TERM "$app_pid"
+code=0
+wait "$app_pid" || code=$?
 app_pid=
+[ "$code" = 143 ] && grep -q "stopped by SIGTERM" app.log ||
+  { echo "real window: SIGTERM gave exit $code"; cat app.log; exit 1; }
 env -u DISPLAY "$tarot" --headless --script "$script" > headless.log  # no X: as headless runs elsewhere
 
 failed=0
