@@ -138,6 +138,12 @@ void sdl_backend::poll_events(std::vector<input_event>& out) {
                 out.push_back(e);
                 break;
             }
+            case SDL_WINDOWEVENT:
+                // What the window showed may be gone: draw the next frame even if nothing changed.
+                if (ev.window.event == SDL_WINDOWEVENT_EXPOSED || ev.window.event == SDL_WINDOWEVENT_SHOWN ||
+                    ev.window.event == SDL_WINDOWEVENT_RESTORED || ev.window.event == SDL_WINDOWEVENT_SIZE_CHANGED)
+                    m.must_draw = true;
+                break;
             case SDL_QUIT:
                 simple(input_event::kind::quit);
                 break;

@@ -11,6 +11,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <stdexcept>
@@ -893,6 +894,127 @@ TEST_F(sdl_backend_test, screenshot_to_an_unwritable_place_throws_naming_it) {
     }
 }
 
+// ==== unchanged frames =============================================================================
+
+// A frame is drawn and presented only when it would show something else than the frame on screen: each
+// case changes one thing in a scene that is otherwise drawn again as it was.
+TEST_F(sdl_backend_test, only_frames_that_change_the_picture_are_drawn_and_presented) {
+    define_three_colour(20, 60, 90);
+    const int target = gfx->target_create(100, 40);
+    ASSERT_GE(target, 0);
+    struct scene {
+        std::string text = "Таро";
+        double card_scale = 1, veil_alpha = 0.5;
+    };
+    const auto draw = [&](const scene& sc) {
+        gfx->fill_rect(0, 0, 720, 1280, make_colour_rgb(20, 30, 60), 1);
+        gfx->draw_sprite(20, 0, 200, 300, sc.card_scale, sc.card_scale, white, 1);
+        gfx->draw_text(50, 50, sc.text, {0, white, 1, 0, 0});
+        gfx->draw_target(target, 400, 600, 1);
+        gfx->fill_rect(0, 1000, 720, 1280, 0, sc.veil_alpha);
+    };
+    const auto presents = [&](const scene& sc) {
+        const auto before = gfx->frames_presented();
+        draw(sc);
+        next_frame();
+        return gfx->frames_presented() - before;
+    };
+    const scene still;
+    ASSERT_EQ(presents(still), 1u);
+    const unsigned shown = gfx->pixel(200, 300);
+    EXPECT_EQ(presents(still), 0u);
+    EXPECT_EQ(presents(still), 0u);
+    EXPECT_EQ(gfx->pixel(200, 300), shown) << "the skipped frames leave the picture as it was";
+
+    // Each change is presented once; a changed scene drawn again is not; the scene as it was, once more.
+    struct change {
+        const char* what;
+        std::function<scene()> make;  // may also act on the backend
+        bool lasts = false;           // the change is to the backend, so the still scene keeps it
+    } changes[] = {
+        {"one character of a text", [] { return scene{"Тарo"}; }},
+        {"a sprite's scale (a card growing)",
+         [] {
+             return scene{"Таро", 1.05};
+         }},
+        {"a veil's alpha",
+         [] {
+             return scene{"Таро", 1, 0.6};
+         }},
+        {"a target drawn into again",
+         [&] {
+             EXPECT_TRUE(gfx->target_push(target));
+             gfx->clear(make_colour_rgb(200, 0, 0), 1);
+             gfx->target_pop();
+             return scene{};
+         },
+         true},
+        {"every target lost",
+         [&] {
+             gfx->lose_all_targets();
+             return scene{};
+         },
+         true},
+    };
+    for (const auto& c : changes) {
+        SCOPED_TRACE(c.what);
+        const scene changed = c.make();
+        EXPECT_EQ(presents(changed), 1u);
+        EXPECT_EQ(presents(changed), 0u);
+        if (!c.lasts) {
+            EXPECT_EQ(presents(still), 1u) << "and back";
+        }
+    }
+    draw(still);
+    gfx->end_frame();
+    gfx->resize(360, 640);  // from the next frame on
+    gfx->begin_frame();
+    EXPECT_EQ(presents(still), 1u) << "a new output size";
+    EXPECT_EQ(presents(still), 0u);
+}
+
+// A sprite held at a scale off the ladder is presented once more when, some frames on, its exact level
+// replaces the ladder's.
+TEST_F(sdl_backend_test, a_sprite_held_still_is_presented_again_when_its_exact_level_arrives) {
+    define_three_colour(20, 60, 90);
+    std::vector<int> presented;
+    for (int i = 0; i < 8; ++i) {
+        const auto before = gfx->frames_presented();
+        gfx->draw_sprite(20, 0, 300, 300, 0.93, 0.93, white, 1);
+        next_frame();
+        presented.push_back(static_cast<int>(gfx->frames_presented() - before));
+    }
+    EXPECT_EQ(presented, (std::vector<int>{1, 0, 0, 1, 0, 0, 0, 0}));
+}
+
+// Drawing into a target that the frame has already drawn onto the canvas shows it as it was when drawn,
+// as drawing at once would.
+TEST_F(sdl_backend_test, a_target_changed_after_it_was_drawn_shows_as_it_was) {
+    const auto frame_with = [&](platform::sdl::sdl_backend& g) {
+        const int t = g.target_create(50, 50);
+        g.target_push(t);
+        g.clear(make_colour_rgb(0, 200, 0), 1);
+        g.target_pop();
+        g.draw_target(t, 10, 10, 1);
+        g.target_push(t);
+        g.clear(make_colour_rgb(200, 0, 0), 1);
+        g.target_pop();
+        g.draw_target(t, 100, 10, 1);
+        g.fill_rect(0, 0, 5, 5, white, 1);
+        g.end_frame();
+        return std::vector<unsigned>{g.pixel(20, 20), g.pixel(110, 20), g.pixel(2, 2)};
+    };
+    const auto kept = frame_with(*gfx);
+    gfx.reset();
+    platform::sdl::options o;
+    o.headless = true;
+    o.skip_unchanged = false;
+    platform::sdl::sdl_backend at_once(o);
+    at_once.begin_frame();
+    EXPECT_EQ(kept, frame_with(at_once));
+    EXPECT_EQ(kept[0] & 0xFFFFFFu, 200u << 8);
+}
+
 // ==== bad assets ===================================================================================
 
 TEST_F(sdl_backend_test, unreadable_assets_throw_naming_the_file) {
@@ -926,7 +1048,10 @@ TEST_F(sdl_backend_test, unreadable_assets_throw_naming_the_file) {
 
     d.frames = {{platform::text_layer{9, "I", 5, 5, white, 0}}};
     gfx->define_sprite(8, d);
-    expect_throw_naming("font 9", [&] { gfx->draw_sprite(8, 0, 0, 0, 1, 1, white, 1); });
+    expect_throw_naming("font 9", [&] {
+        gfx->draw_sprite(8, 0, 0, 0, 1, 1, white, 1);
+        gfx->end_frame();  // the canvas's calls are drawn at the end of the frame
+    });
 }
 
 // ==== input ========================================================================================
