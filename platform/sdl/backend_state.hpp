@@ -147,6 +147,8 @@ struct sdl_backend::impl {
     bool lost_event_pending = false;
     bool finger_down = false;
     SDL_FingerID finger = 0;
+    std::string message;  // shown over the canvas when the system has no message box for it
+    bool message_takes(const SDL_Event& ev);
 
     // The frame's calls onto the canvas, and those of the last frame shown (see canvas_call).
     canvas_calls pending, shown;

@@ -331,6 +331,7 @@ void sdl_backend::end_frame() {
     auto& m = *impl_;
     m.stack.clear();
     m.unbind();
+    draw_message();
     if (!m.direct) {
         if (!m.must_draw && m.shown_valid && m.pending == m.shown) {
             ++m.frames_shown;

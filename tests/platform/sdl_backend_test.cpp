@@ -1115,7 +1115,7 @@ TEST_F(sdl_backend_test, sdl_input_becomes_canvas_events_and_system_keys) {
     key(SDL_KEYDOWN, SDLK_F1);
     key(SDL_KEYDOWN, SDLK_a);
     key(SDL_KEYDOWN, SDLK_a, SDL_SCANCODE_A, 1);  // auto-repeat
-    key(SDL_KEYDOWN, SDLK_F2);                    // no system code
+    key(SDL_KEYDOWN, SDLK_COMMA);                 // no key code: it types a character
     SDL_Event text{};
     text.type = SDL_TEXTINPUT;
     SDL_strlcpy(text.text.text, "ё", sizeof text.text.text);
@@ -1154,7 +1154,7 @@ TEST_F(sdl_backend_test, sdl_input_becomes_canvas_events_and_system_keys) {
         down(13),
         down(9),
         down(112),
-        down('a'),
+        down('A'),
         want{kind::text, 0, 0, 0, "ё"},
         want{kind::quit, 0, 0, 0, {}},
     };
@@ -1166,6 +1166,58 @@ TEST_F(sdl_backend_test, sdl_input_becomes_canvas_events_and_system_keys) {
         EXPECT_NEAR(out[i].y, expected[i].y, 1e-3);
         EXPECT_EQ(out[i].key, expected[i].key);
         EXPECT_EQ(out[i].text, expected[i].text);
+    }
+}
+
+// Key codes name keys whatever the layout types: letters are their upper-case codes, so typing "p" is
+// never F1, and a Russian layout's "з" on the P key is the P key too.
+TEST_F(sdl_backend_test, keys_become_the_codes_that_name_them) {
+    struct key_case {
+        SDL_Scancode scancode;
+        SDL_Keycode sym;
+        int code;
+    };
+    std::vector<key_case> cases = {
+        {SDL_SCANCODE_P, SDLK_p, 'P'},
+        {SDL_SCANCODE_P, 0x437, 'P'},  // "з" on a Russian layout
+        {SDL_SCANCODE_ESCAPE, SDLK_ESCAPE, 8},
+        {SDL_SCANCODE_BACKSPACE, SDLK_BACKSPACE, 8},
+        {SDL_SCANCODE_AC_BACK, SDLK_AC_BACK, 8},
+        {SDL_SCANCODE_RETURN, SDLK_RETURN, 13},
+        {SDL_SCANCODE_KP_ENTER, SDLK_KP_ENTER, 13},
+        {SDL_SCANCODE_TAB, SDLK_TAB, 9},
+        {SDL_SCANCODE_SPACE, SDLK_SPACE, 32},
+        {SDL_SCANCODE_F1, SDLK_F1, 112},
+        {SDL_SCANCODE_F12, SDLK_F12, 123},
+        {SDL_SCANCODE_KP_7, SDLK_KP_7, '7'},
+        {SDL_SCANCODE_COMMA, SDLK_COMMA, -1},
+        {SDL_SCANCODE_LSHIFT, SDLK_LSHIFT, -1},
+        {SDL_SCANCODE_UNKNOWN, SDLK_q, 'Q'},  // pushed without a scancode
+        {SDL_SCANCODE_UNKNOWN, SDLK_F1, 112},
+    };
+    for (int i = 0; i < 26; ++i)
+        cases.push_back({static_cast<SDL_Scancode>(SDL_SCANCODE_A + i), SDLK_a + i, 'A' + i});
+    for (int i = 0; i < 10; ++i)
+        cases.push_back(
+            {i == 0 ? SDL_SCANCODE_0 : static_cast<SDL_Scancode>(SDL_SCANCODE_1 + i - 1), SDLK_0 + i, '0' + i});
+    std::vector<platform::input_event> out;
+    gfx->poll_events(out);  // whatever SDL queued at start
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << "scancode " << c.scancode << ", symbol " << c.sym);
+        SDL_Event e{};
+        e.type = SDL_KEYDOWN;
+        e.key.keysym.scancode = c.scancode;
+        e.key.keysym.sym = c.sym;
+        ASSERT_EQ(SDL_PushEvent(&e), 1);
+        out.clear();
+        gfx->poll_events(out);
+        if (c.code < 0) {
+            EXPECT_TRUE(out.empty());
+        } else {
+            ASSERT_EQ(out.size(), 1u);
+            EXPECT_EQ(out[0].type, platform::input_event::kind::key_down);
+            EXPECT_EQ(out[0].key, c.code);
+        }
     }
 }
 
@@ -1293,6 +1345,50 @@ TEST(sdl_display, available_follows_the_video_driver_and_the_display_variables) 
 }
 
 // ==== services =====================================================================================
+
+// The offscreen driver has no message box, as an X server without a window manager has none: the message
+// is then drawn in the window, takes the input while it is up, and a click closes it.
+TEST_F(sdl_window_test, a_message_the_system_cannot_show_is_shown_in_the_window) {
+    const auto frame = [&] {
+        windowed->begin_frame();
+        windowed->fill_rect(0, 0, 720, 1280, make_colour_rgb(0, 80, 0), 1);
+        windowed->end_frame();
+    };
+    const auto centre = [&] {
+        const int w = windowed->frame_width(), h = windowed->frame_height();
+        return of_pixel(windowed->pixel(w / 2, h / 2 + h / 40));
+    };
+    frame();
+    EXPECT_EQ(centre().g, 80);
+    testing::internal::CaptureStdout();
+    windowed->show_message("TEST MESSAGE");
+    EXPECT_NE(testing::internal::GetCapturedStdout().find("message: TEST MESSAGE"), std::string::npos);
+    frame();
+    const rgb panel = centre();
+    EXPECT_GT(panel.b, panel.g) << "the panel covers the middle of the canvas";
+    int white_ink = 0;
+    for (int y = 0; y < windowed->frame_height(); ++y)
+        for (int x = 0; x < windowed->frame_width(); ++x)
+            if (const rgb p = of_pixel(windowed->pixel(x, y)); std::min({p.r, p.g, p.b}) > 200) ++white_ink;
+    EXPECT_GT(white_ink, 50) << "its text";
+
+    const auto push = [](Uint32 type) {
+        SDL_Event e{};
+        e.type = type;
+        e.button.button = SDL_BUTTON_LEFT;
+        e.button.x = e.button.y = 10;
+        ASSERT_EQ(SDL_PushEvent(&e), 1);
+    };
+    std::vector<platform::input_event> events;
+    windowed->poll_events(events);
+    events.clear();
+    push(SDL_MOUSEBUTTONDOWN);
+    push(SDL_MOUSEBUTTONUP);
+    windowed->poll_events(events);
+    EXPECT_TRUE(events.empty()) << "the click that closes it reaches nothing beneath";
+    frame();
+    EXPECT_EQ(centre().g, 80) << "closed";
+}
 
 TEST_F(sdl_backend_test, headless_services_log_instead_of_blocking) {
     testing::internal::CaptureStdout();

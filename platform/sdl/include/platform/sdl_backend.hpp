@@ -103,6 +103,7 @@ private:
     // earlier (a target they draw is drawn into again or freed).
     void replay_kept();
     void draw_kept_now();
+    void draw_message();
 
     std::unique_ptr<impl> impl_;
 };
