@@ -4,6 +4,7 @@
 #include "platform/script.hpp"
 #include "platform/sdl_backend.hpp"
 #include "platform/stop_signal.hpp"
+#include "window_loop.hpp"
 
 #include <SDL.h>
 
@@ -84,21 +85,6 @@ void usage(std::ostream& out, const std::string& name) {
 void save_shot(backend& gfx, const std::string& path) {
     gfx.save_screenshot(path);
     std::cout << "wrote " << path << "\n";
-}
-
-// Runs at a fixed 60 frames a second until the window closes or a stop signal comes.
-void run_windowed(runtime& r, backend& gfx) {
-    const double frame_ms = 1000.0 / 60;
-    double next = gfx.now_ms();
-    while (!r.quit_requested() && stop_signal() == 0) {
-        r.run_frame();
-        next += frame_ms;
-        const double wait = next - gfx.now_ms();
-        if (wait > 0)
-            SDL_Delay(static_cast<Uint32>(wait));
-        else
-            next = gfx.now_ms();  // fell behind: do not try to catch up
-    }
 }
 
 }  // namespace
@@ -185,7 +171,7 @@ int run_program(int argc, char** argv, const program_def& def, const std::string
         }
         if (const int signal = stop_signal()) return stopped(signal);
         if (args.headless) return 0;
-        run_windowed(r, gfx);
+        sdl::run_window_loop(r);
         if (const int signal = stop_signal()) return stopped(signal);
         return 0;
     } catch (const script_error& e) {

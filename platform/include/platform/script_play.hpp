@@ -1,6 +1,7 @@
 #pragma once
 // Playing parsed script commands on a runtime; included by script.hpp.
 #include "platform/dump.hpp"
+#include "platform/frame_step.hpp"
 #include "platform/runtime.hpp"
 #include "platform/stop_signal.hpp"
 
@@ -70,7 +71,7 @@ public:
 private:
     bool stopped() const { return r_.quit_requested() || stop_signal() != 0; }
     void frame() {
-        r_.run_frame();
+        step_frame(r_);
         ++frames_;
     }
 
