@@ -39,32 +39,21 @@ read -r w h < <(xdotool getwindowgeometry --shell "$window" | awk -F= '/WIDTH/{w
 [ "$w" = 720 ] && [ "$h" = 1280 ] || { echo "real window: the window is $w x $h, not 720 x 1280"; exit 1; }
 
 # Every step waits on the program itself, never on a fixed sleep, since a loaded machine (or ASan) may
-# stall a frame for a second. With a frame log (a line "<frame> <ms> <drawn 1 or 0>" per frame) a step
-# waits until at least as many frames have run as the headless run gives it and the screen has gone idle;
-# a program without one is waited on until its window's picture has stopped changing for a while.
+# stall a frame for a second: on its frame log (a line "<frame> <ms> <1 presented, 0 unchanged> ..." a
+# frame), until at least as many frames have run as the headless run gives the step and the picture has
+# come to rest: no frame presented for a third of a second, longer than art takes to compose in the
+# background and change the picture once more.
 now_ms() { local t=${EPOCHREALTIME/[.,]/}; echo $((t / 1000)); }
 frames_run() { [ -f "$frame_log" ] && wc -l < "$frame_log" || echo 0; }
-for _ in $(seq 150); do [ "$(frames_run)" -gt 0 ] && break; sleep 0.02; done  # a program with a log logs at once
-if [ "$(frames_run)" -gt 0 ]; then waits_on=frames; else waits_on=picture; fi
-echo "real window: waiting on the $waits_on"
 step_timeout_ms=${WINDOW_STEP_TIMEOUT_MS:-30000}
-quiet_ms=${WINDOW_QUIET_MS:-1000}  # longer than any stall seen, so a stalled frame is not taken for rest
+quiet_frames=${WINDOW_QUIET_FRAMES:-20}
 settle() {  # FRAMES_BEFORE_THE_STEP FRAMES_THE_HEADLESS_RUN_GIVES_IT WHAT
-  local start changed picture last="" t
+  local start
   start=$(now_ms)
-  changed=$start
-  while :; do
-    t=$(now_ms)
-    if [ "$waits_on" = frames ]; then
-      [ "$(frames_run)" -ge $(($1 + $2)) ] &&
-        tail -n 3 "$frame_log" | awk '$3 != "0" {busy = 1} END {exit busy}' && break
-    else
-      picture=$(import -silent -window "$window" rgb:- | md5sum)
-      [ "$picture" = "$last" ] || { last=$picture; changed=$t; }
-      [ $((t - changed)) -ge "$quiet_ms" ] && [ $((t - start)) -ge 600 ] && break
-    fi
-    if [ $((t - start)) -gt "$step_timeout_ms" ]; then
-      echo "real window: $3 never settled within $step_timeout_ms ms"
+  until [ "$(frames_run)" -ge $(($1 + $2 + quiet_frames)) ] &&
+        tail -n "$quiet_frames" "$frame_log" | awk '$3 != "0" {busy = 1} END {exit busy}'; do
+    if [ $(($(now_ms) - start)) -gt "$step_timeout_ms" ]; then
+      echo "real window: $3 never came to rest within $step_timeout_ms ms (frames in $frame_log)"
       exit 1
     fi
     sleep 0.02
