@@ -35,7 +35,6 @@ TEST_F(menu_fixture, every_level_and_back_climbing_one_level_at_a_time) {
     };
     const step steps[] = {
         {"wait 1", "start", start_level},
-        {"key 8\nkey 8\nkey 8", "start", start_level},  // Back on the top level changes nothing
         {"tap 360 780", "rasklad", rasklad_level},      // ГАДАТЬ
         {"tap 360 780", "situaciya", situaciya_level},  // СИТУАЦИЯ: four buttons, the last at 1170
         {"key 8", "rasklad", rasklad_level},
@@ -48,7 +47,17 @@ TEST_F(menu_fixture, every_level_and_back_climbing_one_level_at_a_time) {
         EXPECT_EQ(menu, s.menu) << s.script;
         EXPECT_EQ(buttons(), s.shown) << s.script;
         EXPECT_EQ(r.screen_name(), "r_main");
+        EXPECT_FALSE(r.quit_requested()) << "only Back on the top level leaves the app";
     }
+}
+
+TEST_F(menu_fixture, back_on_the_top_level_asks_to_quit_as_a_phone_app_does) {
+    play("wait 1");
+    ASSERT_FALSE(r.quit_requested());
+    back();
+    EXPECT_TRUE(r.quit_requested());
+    EXPECT_EQ(menu, "start");
+    EXPECT_EQ(buttons(), start_level) << "nothing else changes on the way out";
 }
 
 TEST_F(menu_fixture, a_level_change_takes_effect_within_the_frame_of_the_tap) {

@@ -37,7 +37,7 @@ TEST_F(showcase_screens, the_keyword_screen_shows_typed_keywords_as_what_they_st
         type(c.typed);
         std::vector<shown_piece> shown;
         for (const auto& t : gfx.texts())
-            if (t.y >= 410 && t.y < 500 && t.x < 500) shown.push_back({t.text, t.col});
+            if (t.font != f_label && t.y >= 410 && t.y < 500 && t.x < 500) shown.push_back({t.text, t.col});
         const std::string prefix = "typed_text: ";
         ASSERT_FALSE(shown.empty());
         ASSERT_EQ(shown[0].text.rfind(prefix, 0), 0u);
@@ -199,7 +199,7 @@ TEST_F(showcase_screens, the_three_ways_draw_the_same_text_in_the_same_places) {
     ASSERT_TRUE(test);
     std::vector<platform::draw_call> first, second;
     for (const auto& c : gfx.texts()) {
-        if (c.y < 400 || c.y >= 600) continue;  // the labels above, the link line below
+        if (c.font == f_label || c.y < 400 || c.y >= 600) continue;  // the labels, the link line below
         if (c.x < 300)
             first.push_back(c);
         else if (c.x < 600)
