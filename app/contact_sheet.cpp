@@ -3,6 +3,8 @@
 #include "platform/draw.hpp"
 #include "platform/program.hpp"
 #include "platform/sdl_backend.hpp"
+#include "globals.hpp"
+#include "screens/rasklad.hpp"
 #include "sprites.hpp"
 
 #include <algorithm>
@@ -55,10 +57,13 @@ int main(int argc, char** argv) {
         draw_rectangle(0, 0, sheet_w, sheet_h);
         draw_set_font(tarot::f_norm);
 
-        // Two rows of eleven faces.
+        // Two rows of eleven faces, each with a position number over it as a laid card shows it, the
+        // numbers 1 to 7 taking turns, so that each can be checked on many faces.
+        tarot::color_gold = make_colour_rgb(tarot::gold_r, tarot::gold_g, tarot::gold_b);
         for (int k = 0; k < 22; ++k) {
             const double x = 10 + (k % 11) * cell_w, y = 10 + (k / 11) * (face_h + 60);
             sprite_in_box(tarot::spr_carts, k, "spr_carts " + std::to_string(k), x, y, cell_w - 10, face_h);
+            tarot::draw_position_number(x + (cell_w - 10) / 2.0, y + face_h / 2.0, k % 7 + 1, true);
         }
         // Every other sprite in one row, in boxes that keep the screen-sized ones readable.
         double x = 10;

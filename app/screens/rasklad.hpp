@@ -42,4 +42,8 @@ struct _posadka : platform::object {
     void on_draw() override;
 };
 
+// A position number centred on (x, y) in f_posadka, gold; on a laid card over a dark badge. The slots
+// draw theirs with it, and so does the contact sheet.
+void draw_position_number(double x, double y, int number, bool on_card);
+
 }  // namespace tarot
