@@ -3,6 +3,7 @@
 #include "platform/dump.hpp"
 #include "platform/script.hpp"
 #include "platform/sdl_backend.hpp"
+#include "window_loop.hpp"
 
 #include <SDL.h>
 
@@ -78,21 +79,6 @@ void save_shot(backend& gfx, const std::string& path) {
     if (failed) throw std::runtime_error("cannot write screenshot " + path + ": " + failed.message());
     gfx.save_screenshot(path);
     std::cout << "wrote " << path << "\n";
-}
-
-// Runs at a fixed 60 frames a second until the window closes.
-void run_windowed(runtime& r, backend& gfx) {
-    const double frame_ms = 1000.0 / 60;
-    double next = gfx.now_ms();
-    while (!r.quit_requested()) {
-        r.run_frame();
-        next += frame_ms;
-        const double wait = next - gfx.now_ms();
-        if (wait > 0)
-            SDL_Delay(static_cast<Uint32>(wait));
-        else
-            next = gfx.now_ms();  // fell behind: do not try to catch up
-    }
 }
 
 }  // namespace
@@ -171,7 +157,7 @@ int run_program(int argc, char** argv, const program_def& def, const std::string
                 });
             if (args.headless) return 0;
         }
-        if (!args.headless) run_windowed(r, gfx);
+        if (!args.headless) sdl::run_window_loop(r);
         return 0;
     } catch (const script_error& e) {
         std::cerr << def.name << ": " << e.what() << "\n";
