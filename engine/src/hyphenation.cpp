@@ -58,15 +58,17 @@ std::optional<std::string> encode(const detail::pattern_file& dict, const std::u
     return out;
 }
 
-void add_run_breaks(const std::u32string& run, std::size_t first_char, std::vector<std::size_t>& out) {
-    if (run.size() < 2 * min_letters) return;
+// False when no dictionary serves the run.
+bool add_run_breaks(const std::u32string& run, std::size_t first_char, std::vector<std::size_t>& out) {
     const detail::pattern_file* dict = dictionaries[is_cyrillic(run[0]) ? 1 : 0].get();
-    if (!dict) return;
+    if (!dict) return false;
     const std::optional<std::string> word = encode(*dict, run);
-    if (!word) return;
+    if (!word) return false;
+    if (run.size() < 2 * min_letters) return true;
     const std::vector<bool> after = dict->breaks(*word, min_letters, min_letters);
     for (std::size_t i = min_letters - 1; i + min_letters < run.size() && i < after.size(); ++i)
         if (after[i]) out.push_back(first_char + i + 1);
+    return true;
 }
 
 }  // namespace
@@ -84,9 +86,10 @@ void unload_hyphenation_dictionaries() {
     for (auto& d : dictionaries) d.reset();
 }
 
-std::vector<std::size_t> dictionary_breaks(std::string_view word) {
+std::optional<std::vector<std::size_t>> dictionary_breaks(std::string_view word) {
     std::vector<std::size_t> out;
-    if (!dictionaries[0] && !dictionaries[1]) return out;
+    if (!dictionaries[0] && !dictionaries[1]) return std::nullopt;
+    bool served = true, letters = false;
     const auto* b = reinterpret_cast<const unsigned char*>(word.data());
     std::u32string run;
     bool cyrillic_run = false;
@@ -109,9 +112,12 @@ std::vector<std::size_t> dictionary_breaks(std::string_view word) {
             run += c;
             continue;
         }
-        // A run that runs straight into letters of the other script is neither language: left alone.
+        // A run that runs straight into letters of the other script is neither language.
         const bool mixed = latin || cyrillic;
-        if (!mixed) add_run_breaks(run, run_start, out);
+        if (!run.empty()) {
+            letters = true;
+            served = served && !mixed && add_run_breaks(run, run_start, out);
+        }
         run.clear();
         if (mixed) {
             // Skip the rest of this mixed stretch of letters.
@@ -123,6 +129,7 @@ std::vector<std::size_t> dictionary_breaks(std::string_view word) {
             }
         }
     }
+    if (!letters || !served) return std::nullopt;
     return out;
 }
 

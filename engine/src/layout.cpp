@@ -578,15 +578,17 @@ std::optional<split_point> layouter::dictionary_split(std::string_view word,
 }
 
 // While the word does not fit, splits off a piece with a hyphen onto the line. By the default rule, or at
-// the dictionary's breaks when that mode is on and the dictionary knows the word: then a word that cannot
+// the dictionary's breaks when that mode is on and a dictionary serves the word: then a word that cannot
 // break on this line moves to the next one and is tried there, and only a piece wider than a whole line
 // falls back to the default rule.
 void layouter::hyphenate(std::string_view& word, double& width, std::size_t& chars, bool repair) {
-    std::vector<std::size_t> breaks;
-    if (dictionary_) breaks = engine::dictionary_breaks(word);
+    std::optional<std::vector<std::size_t>> served;
+    if (dictionary_) served = engine::dictionary_breaks(word);
+    const bool by_dictionary = served.has_value();
+    std::vector<std::size_t> breaks = by_dictionary ? std::move(*served) : std::vector<std::size_t>();
     while (lw_ + width >= max_) {
-        std::optional<split_point> s = breaks.empty() ? rule_split(word, chars) : dictionary_split(word, breaks);
-        if (!s && !breaks.empty()) {
+        std::optional<split_point> s = by_dictionary ? dictionary_split(word, breaks) : rule_split(word, chars);
+        if (!s && by_dictionary) {
             if (lw_ > 0) {
                 smoothspace();
                 queue_line(1, lw_, lh_, elements_);

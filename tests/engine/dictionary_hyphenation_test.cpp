@@ -27,24 +27,28 @@ struct dictionary_test : engine_fixture {
 };
 
 TEST_F(dictionary_test, knows_the_breaks_of_words_in_both_languages) {
+    using breaks = std::optional<std::vector<std::size_t>>;
     const struct {
         std::string word;
-        std::vector<std::size_t> breaks;
+        breaks expected;
     } cases[] = {
-        {"encyclopedia", {2, 4, 7, 9}},  // en-cy-clo-pe-dia
-        {"cherries,", {4}},              // punctuation kept apart
-        {"Cherries", {4}},               // capitals looked up in lower case
-        {"небрежность", {2, 6}},          // не-бреж-ность
-        {"последствия ", {2, 6}},         // по-след-ствия: "ствия" is the rest
-        {"умеренность", {3, 6}},          // уме-рен-ность
-        {"и\u00A0небрежность", {4, 8}},   // each run of letters on its own, counted in the whole word
-        {"strengths", {}},                // no break known
-        {"взгляд", {}},
-        {"Prunusпрунус", {}},  // two scripts in one run: neither language
-        {"ab", {}},
-        {"", {}},
+        {"encyclopedia", breaks{{2, 4, 7, 9}}},  // en-cy-clo-pe-dia
+        {"cherries,", breaks{{4}}},              // punctuation kept apart
+        {"Cherries", breaks{{4}}},               // capitals looked up in lower case
+        {"небрежность", breaks{{2, 6}}},          // не-бреж-ность
+        {"последствия ", breaks{{2, 6}}},         // по-след-ствия
+        {"умеренность", breaks{{3, 6}}},          // уме-рен-ность
+        {"и\u00A0небрежность", breaks{{4, 8}}},   // each run of letters on its own, counted in the whole word
+        {"strengths", breaks{std::vector<std::size_t>{}}},                // served, and no break in it
+        {"взгляд", breaks{std::vector<std::size_t>{}}},
+        {"ab", breaks{std::vector<std::size_t>{}}},
+        {"Prunusпрунус", std::nullopt},  // two scripts in one run: neither language
+        {"1234567", std::nullopt},       // no letters
+        {"", std::nullopt},
     };
-    for (const auto& c : cases) EXPECT_EQ(engine::dictionary_breaks(c.word), c.breaks) << c.word;
+    for (const auto& c : cases) EXPECT_EQ(engine::dictionary_breaks(c.word), c.expected) << c.word;
+    engine::unload_hyphenation_dictionaries();
+    EXPECT_EQ(engine::dictionary_breaks("encyclopedia"), std::nullopt);
 }
 
 TEST_F(dictionary_test, known_words_split_only_at_their_breaks_at_every_width) {
@@ -71,8 +75,15 @@ TEST_F(dictionary_test, known_words_split_only_at_their_breaks_at_every_width) {
     for (const auto& c : cases) EXPECT_EQ(lines(c.text, c.width), c.lines) << c.text << " at " << c.width;
 }
 
-TEST_F(dictionary_test, unknown_words_fall_back_to_the_default_rule) {
-    for (const std::string text : {"xx strengths", "xx взгляд", "xx бвгджзклмн", "xx Prunusпрунус"}) {
+TEST_F(dictionary_test, a_word_without_breaks_moves_whole_and_unknown_words_take_the_default_rule) {
+    ts_hyphenation_dictionary(1);
+    // Served, with no break: no "stre-ngths" at the end of a line.
+    EXPECT_EQ(lines("xx strengths", 100), (std::vector<std::string>{"xx ", "strengths"}));
+    EXPECT_EQ(lines("xx взгляд", 80), (std::vector<std::string>{"xx ", "взгляд"}));
+    // Words no dictionary serves split as they always did.
+    engine::unload_hyphenation_dictionaries();
+    engine::load_hyphenation_dictionary(engine::script::latin, TAROT_HYPHEN_DIR_FOR_TESTS "/hyph_en_US.dic");
+    for (const std::string text : {"xx небрежность", "xx Prunusпрунус", "xx 1234567890"}) {
         for (double width : {60.0, 90.0, 110.0}) {
             ts_hyphenation_dictionary(0);
             const auto by_rule = lines(text, width);
@@ -80,8 +91,7 @@ TEST_F(dictionary_test, unknown_words_fall_back_to_the_default_rule) {
             EXPECT_EQ(lines(text, width), by_rule) << text << " at " << width;
         }
     }
-    ts_hyphenation_dictionary(1);
-    EXPECT_EQ(lines("xx strengths", 90), (std::vector<std::string>{"xx stre-", "ngths"}));
+    EXPECT_EQ(lines("xx небрежность", 90), (std::vector<std::string>{"xx небр-", "ежность"}));
 }
 
 TEST_F(dictionary_test, a_piece_wider_than_a_whole_line_falls_back_to_the_rule) {

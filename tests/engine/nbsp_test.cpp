@@ -37,8 +37,9 @@ TEST_F(nbsp_test, never_starts_or_ends_a_line_at_any_width_wrapping_or_justifyin
                     EXPECT_NE(s.rfind("—", 0), 0u) << width << ": a line starts with the dash: " << s;
                 }
             }
-            if ((flags & 1) == 0)
+            if ((flags & 1) == 0) {
                 EXPECT_NE(all.find("небрежность" + nb + "—"), std::string::npos) << width << ": the tie is kept";
+            }
         }
     }
 }
