@@ -1,9 +1,9 @@
 // contact_sheet OUT.png: every sprite and every card face of the manifest on one labelled picture.
+#include "globals.hpp"
 #include "platform/assets.hpp"
 #include "platform/draw.hpp"
 #include "platform/program.hpp"
 #include "platform/sdl_backend.hpp"
-#include "globals.hpp"
 #include "screens/rasklad.hpp"
 #include "sprites.hpp"
 
@@ -47,8 +47,10 @@ int main(int argc, char** argv) {
     const std::string out = argc > 1 ? argv[1] : "out/contact_sheet.png";
     try {
         const std::string share = find_share_dir("tarot", TAROT_SHARE_DIR);
-        const asset_table table = read_manifest(share + "/assets/manifest.txt", share + "/assets", share + "/fonts");
-        sdl::sdl_backend gfx({.headless = true, .canvas_w = sheet_w, .canvas_h = sheet_h, .title = "contact sheet"});
+        const asset_table table =
+            read_manifest(share + "/assets/manifest.txt", share + "/assets", share + "/fonts");
+        sdl::sdl_backend gfx(
+            {.headless = true, .canvas_w = sheet_w, .canvas_h = sheet_h, .title = "contact sheet"});
         install_assets(table, gfx);
         set_backend(&gfx);
 

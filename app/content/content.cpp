@@ -90,10 +90,10 @@ void scr_card_text_ru() {
                                  ts_line(20) + section("Сознание", b.soznanie) + ts_line(20) +
                                  section("Личные отношения", b.otnosheniya)));
     }
-    pro_taro = typograph(ts_font(f_big) + ts_halign(1) + "Справка" + ts_font(f_norm) + ts_halign(0) + ts_line(30) +
-                         content::about_body_intro + ts_line(30) + ts_font(f_big) + ts_halign(1) +
-                         "*** Важно! ***" + ts_font(f_norm) + ts_halign(0) + ts_line(30) +
-                         content::about_body_warning);
+    pro_taro =
+        typograph(ts_font(f_big) + ts_halign(1) + "Справка" + ts_font(f_norm) + ts_halign(0) + ts_line(30) +
+                  content::about_body_intro + ts_line(30) + ts_font(f_big) + ts_halign(1) + "*** Важно! ***" +
+                  ts_font(f_norm) + ts_halign(0) + ts_line(30) + content::about_body_warning);
 }
 
 void scr_menu_text_ru() {

@@ -47,7 +47,8 @@ std::string typograph(std::string_view s) {
 
     auto cp_at = [&](std::size_t i, std::ptrdiff_t d) -> char32_t {
         const auto j = static_cast<std::ptrdiff_t>(i) + d;
-        return j < 0 || j >= static_cast<std::ptrdiff_t>(pieces.size()) ? 0 : pieces[static_cast<std::size_t>(j)].cp;
+        return j < 0 || j >= static_cast<std::ptrdiff_t>(pieces.size()) ? 0
+                                                                        : pieces[static_cast<std::size_t>(j)].cp;
     };
     auto is_word_char = [](char32_t c) { return is_letter(c) || (c >= '0' && c <= '9'); };
     std::string out;

@@ -4,19 +4,29 @@
 // letters is looked up on its own, lower-cased and written in its dictionary's charset.
 #include "engine/hyphenation.hpp"
 
+#include "engine/markup.hpp"
 #include "engine/utf8.hpp"
 #include "pattern_file.hpp"
 
 #include <memory>
 #include <optional>
 #include <stdexcept>
+#include <unordered_map>
 
 namespace engine {
 namespace {
 
 std::unique_ptr<detail::pattern_file> dictionaries[2];  // by script
 
+// Text drawn each frame is laid out each frame, with the same words at the ends of its lines: their
+// breaks are kept. Past a few thousand words the table starts afresh.
+using breaks_of = std::optional<std::vector<std::size_t>>;
+std::unordered_map<std::string, breaks_of, ts_string_hash, std::equal_to<>> known;
+constexpr std::size_t known_limit = 4096;
+
 constexpr int min_letters = 2;  // before and after every break
+
+breaks_of look_up_breaks(std::string_view word);
 
 bool is_latin(char32_t c) {
     return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= 0xC0 && c <= 0xFF && c != 0xD7 && c != 0xF7);
@@ -80,15 +90,24 @@ void load_hyphenation_dictionary(script s, const std::string& path) {
         throw std::runtime_error("hyphenation dictionary " + path + " is in " + dict->charset() +
                                  ", not UTF-8 or KOI8-R");
     dictionaries[s == script::cyrillic ? 1 : 0] = std::move(dict);
+    known.clear();
 }
 
 void unload_hyphenation_dictionaries() {
     for (auto& d : dictionaries) d.reset();
+    known.clear();
 }
 
 std::optional<std::vector<std::size_t>> dictionary_breaks(std::string_view word) {
-    std::vector<std::size_t> out;
     if (!dictionaries[0] && !dictionaries[1]) return std::nullopt;
+    if (auto it = known.find(word); it != known.end()) return it->second;
+    if (known.size() >= known_limit) known.clear();
+    return known.emplace(std::string(word), look_up_breaks(word)).first->second;
+}
+
+namespace {
+breaks_of look_up_breaks(std::string_view word) {
+    std::vector<std::size_t> out;
     bool served = true, letters = false;
     const auto* b = reinterpret_cast<const unsigned char*>(word.data());
     std::u32string run;
@@ -132,5 +151,6 @@ std::optional<std::vector<std::size_t>> dictionary_breaks(std::string_view word)
     if (!letters || !served) return std::nullopt;
     return out;
 }
+}  // namespace
 
 }  // namespace engine

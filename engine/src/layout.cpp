@@ -153,7 +153,7 @@ private:
     void hyphenate(std::string_view& word, double& width, std::size_t& chars, bool repair);
     std::optional<split_point> rule_split(std::string_view word, std::size_t chars) const;
     std::optional<split_point> dictionary_split(std::string_view word,
-                                                       const std::vector<std::size_t>& breaks) const;
+                                                const std::vector<std::size_t>& breaks) const;
     const user_tag* trigger_at(std::size_t at) const;
     void expand(const user_tag& tag, std::size_t at);
     void splice(std::size_t end, std::string_view text);

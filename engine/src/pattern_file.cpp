@@ -2,8 +2,8 @@
 
 #include "engine/utf8.hpp"
 
-#include <cstdlib>
 #include <hyphen.h>
+#include <cstdlib>
 
 namespace engine::detail {
 

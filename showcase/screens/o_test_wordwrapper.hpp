@@ -11,7 +11,7 @@ namespace showcase {
 struct o_test_wordwrapper : platform::object {
     std::string txt;
     formatted_text txt_id;
-    double width = 500;  // the layout's maximum width
+    double width = 500;     // the layout's maximum width
     double dictionary = 0;  // 1: words split only at dictionary breaks
 
     const char* type_name() const override { return "o_test_wordwrapper"; }

@@ -1,7 +1,7 @@
 // The main menu as a user plays it: levels, Back, the spread buttons and the interstitial request.
+#include "screens/main_menu.hpp"
 #include "app_fixture.hpp"
 #include "content/content.hpp"
-#include "screens/main_menu.hpp"
 
 #include <set>
 
@@ -102,7 +102,7 @@ TEST_F(menu_fixture, draws_background_logo_ornaments_and_centred_labels) {
 
 TEST_F(menu_fixture, a_spread_button_starts_a_reading_and_back_returns_to_its_level) {
     scr_tosovka();
-    (*list2)[3] = 1;  // a used flag left from an earlier reading
+    (*list2)[3] = 1;                                 // a used flag left from an earlier reading
     play("tap 360 780\ntap 360 780\ntap 360 1170");  // ГАДАТЬ, СИТУАЦИЯ, АНАЛИЗ СИТУАЦИИ
     EXPECT_EQ(rasklad, "analiz");
     EXPECT_EQ(vibranniy_rasklad, menu_text[9]);

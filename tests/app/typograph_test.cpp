@@ -1,6 +1,6 @@
 // The typograph: U+00A0 ties each dash to the word before it and each one-letter word to the word after.
-#include "content/content.hpp"
 #include "content/typograph.hpp"
+#include "content/content.hpp"
 #include "engine/markup.hpp"
 
 #include <gtest/gtest.h>
@@ -22,14 +22,14 @@ TEST(typograph, ties_dashes_and_one_letter_words_and_leaves_the_rest) {
     } cases[] = {
         {"небрежность — последствия", "небрежность~— последствия"},
         {"знакомстве — на спокойное", "знакомстве~— на спокойное"},
-        {"работа – отдых", "работа~– отдых"},  // the en dash too
+        {"работа – отдых", "работа~– отдых"},    // the en dash too
         {"в доме и в саду", "в~доме и~в~саду"},  // a chain of them
-        {"В начале", "В~начале"},                  // capitals, at the text's start
+        {"В начале", "В~начале"},                // capitals, at the text's start
         {"думайте о ситуации", "думайте о~ситуации"},
-        {"(и он", "(и~он"},        // after an opening bracket
-        {"«а вот", "«а~вот"},      // after a quotation mark
-        {"это я", "это я"},        // at the end, nothing to tie to
-        {"и — так", "и~— так"},    // the dash wins: the space after it stays breakable
+        {"(и он", "(и~он"},      // after an opening bracket
+        {"«а вот", "«а~вот"},    // after a quotation mark
+        {"это я", "это я"},      // at the end, nothing to tie to
+        {"и — так", "и~— так"},  // the dash wins: the space after it stays breakable
         {"a cat and I", "a~cat and I"},
         {"т. е. так", "т. е. так"},  // an abbreviation is not a word of one letter
         {"ток в сеть", "ток в~сеть"},

@@ -35,11 +35,11 @@ TEST_F(dictionary_test, knows_the_breaks_of_words_in_both_languages) {
         {"encyclopedia", breaks{{2, 4, 7, 9}}},  // en-cy-clo-pe-dia
         {"cherries,", breaks{{4}}},              // punctuation kept apart
         {"Cherries", breaks{{4}}},               // capitals looked up in lower case
-        {"небрежность", breaks{{2, 6}}},          // не-бреж-ность
-        {"последствия ", breaks{{2, 6}}},         // по-след-ствия
-        {"умеренность", breaks{{3, 6}}},          // уме-рен-ность
-        {"и\u00A0небрежность", breaks{{4, 8}}},   // each run of letters on its own, counted in the whole word
-        {"strengths", breaks{std::vector<std::size_t>{}}},                // served, and no break in it
+        {"небрежность", breaks{{2, 6}}},         // не-бреж-ность
+        {"последствия ", breaks{{2, 6}}},        // по-след-ствия
+        {"умеренность", breaks{{3, 6}}},         // уме-рен-ность
+        {"и\u00A0небрежность", breaks{{4, 8}}},  // each run of letters on its own, counted in the whole word
+        {"strengths", breaks{std::vector<std::size_t>{}}},  // served, and no break in it
         {"взгляд", breaks{std::vector<std::size_t>{}}},
         {"ab", breaks{std::vector<std::size_t>{}}},
         {"Prunusпрунус", std::nullopt},  // two scripts in one run: neither language

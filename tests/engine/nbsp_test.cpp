@@ -12,8 +12,8 @@ std::vector<line_record> lines_of(const formatted_text& t) { return {t.lines->be
 
 TEST_F(nbsp_test, never_starts_or_ends_a_line_at_any_width_wrapping_or_justifying) {
     // Card-like prose: a dash tied to the word before it, one-letter words tied to the word after them.
-    const std::string text = "небрежность" + nb + "— последствия и" + nb + "в" + nb + "доме, с" + nb +
-                             "ним а" + nb + "также знакомстве" + nb + "— на спокойное";
+    const std::string text = "небрежность" + nb + "— последствия и" + nb + "в" + nb + "доме, с" + nb + "ним а" +
+                             nb + "также знакомстве" + nb + "— на спокойное";
     for (int flags = 0; flags < 4; ++flags) {
         ts_init();
         ts_wordwrapping(flags & 1);
@@ -49,7 +49,8 @@ TEST_F(nbsp_test, measures_as_a_space_and_is_no_gap_that_justification_stretches
     const auto tied = lines_of(text_format("aa" + nb + "bb cc dd", 0, 80));
     const auto spaced = lines_of(text_format("aa bb cc dd", 0, 80));
     ASSERT_EQ(tied.size(), 2u);
-    EXPECT_EQ(dump(tied[0].tokens), "\"\" \"aa" + nb + "bb\"") << "a word of its own, which loses the space after it";
+    EXPECT_EQ(dump(tied[0].tokens), "\"\" \"aa" + nb + "bb\"")
+        << "a word of its own, which loses the space after it";
     EXPECT_EQ(tied[0].elements, 1) << "one word: nothing to spread between";
     EXPECT_EQ(tied[0].line_width, 60);
     EXPECT_EQ(spaced[0].elements, 2);

@@ -36,7 +36,7 @@ TEST_F(showcase_navigation, keys_move_within_the_bounds_of_the_screen_order) {
         {"r_test_tags", platform::key_tab, "r_test"},
         {"r_test_wordwrapper", platform::key_tab, "r_test_other"},
         {"r_test_wordwrapper", platform::key_enter, "r_test_wordwrapper"},  // 13/13: the end
-        {"r_test_tags", platform::key_back, "r_test_tags"},  // Back is not navigation on an example
+        {"r_test_tags", platform::key_back, "r_test_tags"},                 // Back is not navigation on an example
     };
     for (const auto& c : cases) {
         open(c.from);

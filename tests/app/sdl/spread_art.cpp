@@ -55,7 +55,8 @@ protected:
             for (int x = 0; x < 720; ++x) {
                 const unsigned p = gfx->pixel(x, y);
                 if ((p & 255) < 12 && ((p >> 8) & 255) < 12 && ((p >> 16) & 255) < 12) continue;
-                b.x1 = std::min(b.x1, x), b.y1 = std::min(b.y1, y), b.x2 = std::max(b.x2, x), b.y2 = std::max(b.y2, y);
+                b.x1 = std::min(b.x1, x), b.y1 = std::min(b.y1, y), b.x2 = std::max(b.x2, x),
+                b.y2 = std::max(b.y2, y);
             }
         return b;
     }
