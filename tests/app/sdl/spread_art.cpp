@@ -1,5 +1,6 @@
 // The spread screen's art with the real sprites and faces: slots, laid cards and the ornament never touch,
 // and the interpretation heading leaves the first list line as much room as the lines leave each other.
+#include "app_backend.hpp"
 #include "content/content.hpp"
 #include "content/spreads.hpp"
 #include "engine/layout.hpp"
@@ -29,12 +30,7 @@ struct box {
 class spread_art : public ::testing::Test {
 protected:
     void SetUp() override {
-        platform::sdl::options o;
-        o.headless = true;
-        gfx = std::make_unique<platform::sdl::sdl_backend>(o);
-        const std::string share = TAROT_SHARE_DIR;
-        platform::install_assets(
-            platform::read_manifest(share + "/assets/manifest.txt", share + "/assets", share + "/fonts"), *gfx);
+        gfx = app_sdl_test::app_backend();
         platform::set_backend(gfx.get());
     }
     void TearDown() override {
