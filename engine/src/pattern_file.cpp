@@ -5,6 +5,21 @@
 #include <hyphen.h>
 #include <cstdlib>
 
+#if defined(__SANITIZE_ADDRESS__)
+#define TAROT_ASAN 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define TAROT_ASAN 1
+#endif
+#endif
+#ifdef TAROT_ASAN
+// libhyphen 2.8 loses the digits of a pattern that a file holds twice, as hyph_en_US.dic does: a few bytes,
+// once per load, inside the library. Known to the leak checker so that our own leaks still stop a run. The
+// library has no frame pointers, so the checker sees only its allocator; what else it allocates for us
+// (non-standard breaks, which our files do not have) is freed above.
+extern "C" const char* __lsan_default_suppressions() { return "leak:hnj_malloc\n"; }
+#endif
+
 namespace engine::detail {
 
 std::unique_ptr<pattern_file> pattern_file::open(const std::string& path) {
