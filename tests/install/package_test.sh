@@ -13,6 +13,14 @@ dpkg-deb --field "$deb" Package Version Depends
 for dep in hyphen-ru hyphen-en-us; do
   dpkg-deb --field "$deb" Depends | grep -qw "$dep" || { echo "package_test: no dependency on $dep" >&2; exit 1; }
 done
+# The long description as dpkg shows it: the summary, then lines of plain text, each indented by one space.
+description=$(dpkg-deb --field "$deb" Description)
+echo "$description"
+if tail -n +2 <<< "$description" | grep -qv '^ [^ ;]'; then
+  echo "package_test: the description has a line that is not plain text" >&2
+  exit 1
+fi
+[ "$(wc -l <<< "$description")" -ge 2 ] || { echo "package_test: the description has no long part" >&2; exit 1; }
 dpkg -x "$deb" "$work/root"
 usr="$work/root/usr"
 for f in bin/tarot bin/showcase share/tarot/assets/manifest.txt share/tarot/assets/showcase/manifest.txt \
