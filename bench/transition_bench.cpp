@@ -95,6 +95,7 @@ struct app {
         o.headless = true;
         o.output_w = 720 * scale;
         o.output_h = 1280 * scale;
+        o.art = platform::sdl::options::composing::in_background;  // as in a window: no frame waits for art
         return o;
     }
     explicit app(int scale, clock_type::time_point t0) : gfx(headless(scale)) {

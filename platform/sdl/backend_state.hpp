@@ -2,6 +2,7 @@
 // The state of the SDL backend, shared by its sources: each of them implements one concern of
 // sdl_backend (canvas and presenting, text, sprites, shapes, render targets, the cache cap, window events,
 // clock and services) on this one record.
+#include "composer.hpp"
 #include "platform/letterbox.hpp"
 #include "platform/sdl_backend.hpp"
 #include "sdl_internal.hpp"
@@ -22,10 +23,6 @@ struct texture_deleter {
     void operator()(SDL_Texture* t) const { SDL_DestroyTexture(t); }
 };
 using texture_ptr = std::unique_ptr<SDL_Texture, texture_deleter>;
-struct surface_deleter {
-    void operator()(SDL_Surface* s) const { SDL_FreeSurface(s); }
-};
-using surface_ptr = std::unique_ptr<SDL_Surface, surface_deleter>;
 
 // SDL_Quit ends every subsystem at once, so only the last backend alive calls it.
 inline int live_backends = 0;
@@ -62,6 +59,8 @@ struct sdl_backend::impl {
             std::uint64_t seen = 0;  // the last frame
         };
         std::array<drawn_at, 4> recent{};
+        int id = 0;
+        std::uint64_t generation = 0;  // of its definition: a level composed for an older one is dropped
     };
     struct target_rec {
         texture_ptr tex;
@@ -106,6 +105,11 @@ struct sdl_backend::impl {
 
     std::unordered_map<int, sprite_rec> sprites;
     int next_copy_sprite = 1000;
+    std::uint64_t next_generation = 1;
+    svg_files svgs;                        // every SVG defined, read once
+    layer_cache layers{24u << 20};         // pictures of the SVGs under many frames
+    std::unique_ptr<composer> background;  // composes away from the frame, when it does
+    std::uint64_t levels_arrived = 0;      // levels the composer has finished
 
     std::unordered_map<int, target_rec> targets;  // live ones only: lost and freed ids are absent
     int next_target = 1;
@@ -136,6 +140,10 @@ struct sdl_backend::impl {
     font_atlas* drawn_font(int id, double s);
     TTF_Font* sized_font(int id, double scale);
     SDL_Texture* level_texture(sprite_rec& r, int frame, double level);
+    SDL_Texture* texture_to_draw(sprite_rec& r, int frame, double level, double drawn);
+    compose_job prepare(const sprite_rec& r, int frame, double level);
+    texture_ptr level_from(const sprite_rec& r, SDL_Surface* pixels);
+    void take_composed();
     double steady_level(sprite_rec& r, double drawn, double s);
     std::size_t cache_bytes() const;
     void trim_caches();

@@ -78,6 +78,9 @@ void sdl_backend::impl::start(const options& o) {
         for (auto& c : canvas) c = make_canvas();
         unbind();
     }
+    using composing = options::composing;
+    if (o.art == composing::in_background || (o.art == composing::automatic && !o.headless))
+        background = std::make_unique<composer>(layers);
     SDL_StartTextInput();
     start_ticks = SDL_GetTicks64();
 }
@@ -169,6 +172,7 @@ void sdl_backend::impl::use_output(int w, int h) {
 }
 
 sdl_backend::impl::~impl() {
+    background.reset();  // its job under way finishes first
     if (counted) SDL_StopTextInput();
     sprites.clear();
     targets.clear();
@@ -264,6 +268,7 @@ void sdl_backend::impl::present_soft() {
 
 void sdl_backend::end_frame() {
     auto& m = *impl_;
+    m.take_composed();
     m.trim_caches();
     ++m.frames_shown;
     m.stack.clear();

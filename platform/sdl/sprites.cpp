@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <bit>
+#include <cmath>
 #include <stdexcept>
 #include <string>
 
@@ -30,17 +31,16 @@ std::uint64_t level_key(int frame, double level) {
 }  // namespace
 
 void sdl_backend::define_sprite(int id, const sprite_def& def) {
-    // Only check the files here, so that a bad one stops start-up naming it; nothing is rasterised until
+    auto& m = *impl_;
+    // Each file is read once here, so that a bad one stops start-up naming it; nothing is rasterised until
     // the sprite is drawn at some size.
     for (const auto& frame : def.frames)
         for (const auto& layer : frame)
             if (const auto* svg = std::get_if<svg_layer>(&layer)) {
-                std::size_t size = 0;
-                std::unique_ptr<char, void (*)(void*)> text(
-                    static_cast<char*>(SDL_LoadFile(svg->file.c_str(), &size)), SDL_free);
-                if (!text) throw std::runtime_error("cannot open SVG " + svg->file + ": " + SDL_GetError());
-                if (std::string_view(text.get(), size).find("<svg") == std::string_view::npos)
-                    throw std::runtime_error("cannot parse SVG " + svg->file + ": no <svg> element");
+                if (const auto known = m.svgs.find(svg->file); known != m.svgs.end())
+                    known->second.shared = true;
+                else
+                    m.svgs[svg->file] = svg_file{svg->file, read_svg(svg->file), false};
             }
     impl::sprite_rec r;
     r.def = def;
@@ -49,7 +49,8 @@ void sdl_backend::define_sprite(int id, const sprite_def& def) {
     r.xorigin = def.xorigin;
     r.yorigin = def.yorigin;
     r.frames = static_cast<int>(def.frames.size());
-    auto& m = *impl_;
+    r.id = id;
+    r.generation = m.next_generation++;
     if (const auto old = m.sprites.find(id); old != m.sprites.end())
         for (const auto& [key, level] : old->second.levels) m.level_bytes -= level.bytes;
     m.sprites[id] = std::move(r);
@@ -84,17 +85,23 @@ double sdl_backend::impl::steady_level(sprite_rec& r, double drawn, double s) {
     return at->frames >= steady_after ? std::min(drawn, ladder) : ladder;
 }
 
+texture_ptr sdl_backend::impl::level_from(const sprite_rec& r, SDL_Surface* pixels) {
+    texture_ptr t(SDL_CreateTextureFromSurface(renderer, pixels));
+    if (!t) throw std::runtime_error("cannot make a texture for sprite " + r.def.name + ": " + SDL_GetError());
+    SDL_SetTextureBlendMode(t.get(), SDL_BLENDMODE_BLEND);
+    SDL_SetTextureScaleMode(t.get(), r.smooth ? SDL_ScaleModeLinear : SDL_ScaleModeNearest);
+    return t;
+}
+
+compose_job sdl_backend::impl::prepare(const sprite_rec& r, int frame, double level) {
+    return prepare_frame(
+        r.def, frame, level, [this](int id, double s) { return sized_font(id, s); }, svgs);
+}
+
 // The frame composed at `level` times its full size, made when first asked for.
 SDL_Texture* sdl_backend::impl::level_texture(sprite_rec& r, int frame, double level) {
-    const auto made = [&](SDL_Surface* pixels) {
-        texture_ptr t(SDL_CreateTextureFromSurface(renderer, pixels));
-        if (!t) throw std::runtime_error("cannot make a texture for sprite " + r.def.name + ": " + SDL_GetError());
-        SDL_SetTextureBlendMode(t.get(), SDL_BLENDMODE_BLEND);
-        SDL_SetTextureScaleMode(t.get(), r.smooth ? SDL_ScaleModeLinear : SDL_ScaleModeNearest);
-        return t;
-    };
     if (r.copy) {  // a copy of a target has one size only
-        if (!r.copy_tex) r.copy_tex = made(r.copy.get());
+        if (!r.copy_tex) r.copy_tex = level_from(r, r.copy.get());
         return r.copy_tex.get();
     }
     level_rec& slot = r.levels[level_key(frame, level)];
@@ -102,8 +109,8 @@ SDL_Texture* sdl_backend::impl::level_texture(sprite_rec& r, int frame, double l
     if (slot.tex) return slot.tex.get();
     surface_ptr pixels;
     try {
-        pixels.reset(compose_frame(r.def, frame, level, [this](int id, double s) { return sized_font(id, s); }));
-        slot.tex = made(pixels.get());
+        pixels = compose(prepare(r, frame, level), layers);
+        slot.tex = level_from(r, pixels.get());
     } catch (...) {
         r.levels.erase(level_key(frame, level));
         throw;
@@ -111,6 +118,74 @@ SDL_Texture* sdl_backend::impl::level_texture(sprite_rec& r, int frame, double l
     slot.bytes = static_cast<std::size_t>(pixels->w) * static_cast<std::size_t>(pixels->h) * 4;
     level_bytes += slot.bytes;
     return slot.tex.get();
+}
+
+// What to draw the level from now. Inline, and into render targets (whose pictures must not depend on
+// timing), and before the first frame is shown (nothing on screen waits yet): the level itself, composed
+// now if need be. Otherwise a missing level is asked of the composer and the nearest composed one of the
+// same frame stands in, the smallest larger one first; nullptr when there is none yet. A level composed
+// ahead at exactly the drawn size goes before the ladder's.
+SDL_Texture* sdl_backend::impl::texture_to_draw(sprite_rec& r, int frame, double level, double drawn) {
+    if (!background || r.copy || !stack.empty() || frames_shown == 0) return level_texture(r, frame, level);
+    const auto found = [&](double l) -> SDL_Texture* {
+        const auto it = r.levels.find(level_key(frame, l));
+        if (it == r.levels.end() || !it->second.tex) return nullptr;
+        it->second.used = frames_shown;
+        return it->second.tex.get();
+    };
+    if (SDL_Texture* t = found(level)) return t;
+    if (SDL_Texture* t = level != drawn ? found(drawn) : nullptr) return t;
+    const level_id id{r.id, level_key(frame, level), r.generation};
+    if (background->has(id))
+        background->request_again(id);
+    else
+        background->request(id, prepare(r, frame, level), false);
+    level_rec* best = nullptr;
+    double best_level = 0;
+    for (auto& [key, l] : r.levels) {
+        if (static_cast<int>(key >> 32) != frame || !l.tex) continue;
+        const double v = std::bit_cast<float>(static_cast<std::uint32_t>(key));
+        const bool better =
+            !best || (v >= level ? best_level < level || v < best_level : best_level < level && v > best_level);
+        if (better) best = &l, best_level = v;
+    }
+    if (!best) return nullptr;
+    best->used = frames_shown;
+    return best->tex.get();
+}
+
+// At the end of a frame: drops what it no longer asked for, and installs the levels the composer has
+// finished, for the next frame to draw.
+void sdl_backend::impl::take_composed() {
+    if (!background) return;
+    background->frame_done();
+    for (auto& done : background->take_finished()) {
+        const auto it = sprites.find(done.id.sprite);
+        if (it == sprites.end() || it->second.generation != done.id.generation) continue;
+        if (!done.pixels) throw std::runtime_error(done.error);
+        level_rec& slot = it->second.levels[done.id.level];
+        slot.used = frames_shown;
+        if (slot.tex) continue;
+        slot.tex = level_from(it->second, done.pixels.get());
+        slot.bytes = static_cast<std::size_t>(done.pixels->w) * static_cast<std::size_t>(done.pixels->h) * 4;
+        level_bytes += slot.bytes;
+        ++levels_arrived;
+    }
+}
+
+void sdl_backend::prepare_sprite(int id, int frame, double scale) {
+    auto& m = *impl_;
+    const auto it = m.sprites.find(id);
+    if (!m.background || it == m.sprites.end() || it->second.copy || it->second.frames <= 0 || !(scale > 0) ||
+        !std::isfinite(scale))
+        return;
+    auto& r = it->second;
+    frame = ((frame % r.frames) + r.frames) % r.frames;
+    // At the size it will be drawn, as a sprite held at one scale is; never beyond the ladder's top.
+    const double level = std::min(scale * m.scale, 4096.0 / std::max({r.width, r.height, 1}));
+    const level_id lid{id, level_key(frame, level), r.generation};
+    if (r.levels.count(lid.level) || m.background->has(lid)) return;
+    m.background->request(lid, m.prepare(r, frame, level), true);
 }
 
 // Draws the part (l, t, w, h) of the sprite, in full-size pixels and inside the sprite, so that its corner
@@ -126,7 +201,8 @@ void sdl_backend::impl::draw_region(sprite_rec& r, int frame, double l, double t
     // A picture in a render target is made once and made again after a loss, so what goes into it must not
     // depend on what was drawn before: the ladder's level, never the steady one.
     const double level = stack.empty() ? steady_level(r, drawn, s) : level_scale(drawn, s, r.width, r.height);
-    SDL_Texture* tex = level_texture(r, frame, level);
+    SDL_Texture* tex = texture_to_draw(r, frame, level, drawn);
+    if (!tex) return;  // not composed yet
     int tw = 0, th = 0;
     SDL_QueryTexture(tex, nullptr, nullptr, &tw, &th);
     const double kx = double(tw) / r.width, ky = double(th) / r.height;

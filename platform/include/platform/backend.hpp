@@ -49,6 +49,8 @@ public:
 
     // --- sprites. frame is taken modulo the frame count. Unknown ids draw nothing.
     virtual sprite_info sprite(int id) = 0;
+    // The frame of the sprite will be drawn at `scale` soon: a backend may compose it ahead, while idle.
+    virtual void prepare_sprite(int /*id*/, int /*frame*/, double /*scale*/) {}
     virtual void draw_sprite(int id, int frame, double x, double y, double xscale, double yscale, colour blend,
                              double alpha) = 0;
     // The part (left, top, w, h) of the frame, in sprite pixels, its top-left corner at (x, y).
@@ -57,8 +59,7 @@ public:
 
     // --- shapes
     virtual void fill_rect(double x1, double y1, double x2, double y2, colour col, double alpha) = 0;
-    virtual void draw_line(double x1, double y1, double x2, double y2, double width, colour col,
-                           double alpha) = 0;
+    virtual void draw_line(double x1, double y1, double x2, double y2, double width, colour col, double alpha) = 0;
 
     // --- render targets. Ids are never reused. create gives -1 when no target can be made.
     virtual int target_create(int w, int h) = 0;
