@@ -118,9 +118,13 @@ int main(int argc, char** argv) {
         "  draw_text_special / text_format_draw %.2fx, text_format_draw / text_render %.2fx, "
         "draw_text_special / text_render %.2fx\n",
         special / drawn, drawn / picture, special / picture);
+    // Failing only when an order is plainly reversed: the first two are within 1.5x of each other, and a
+    // loaded machine moves single figures by a fifth.
     const bool ordered = special > drawn && drawn > picture;
-    std::printf("  slowest to fastest: %s\n",
-                ordered ? "draw_text_special, text_format_draw, text_render" : "NOT in the expected order");
+    const bool reversed = special < 0.8 * drawn || drawn < 1.5 * picture;
+    std::printf("  slowest to fastest: %s\n", ordered    ? "draw_text_special, text_format_draw, text_render"
+                                              : reversed ? "NOT in the expected order"
+                                                         : "within noise of the expected order");
     benchmark::Shutdown();
-    return ordered ? 0 : 1;
+    return reversed ? 1 : 0;
 }
