@@ -40,7 +40,8 @@ using namespace detail;
 
 struct sdl_backend::impl {
     struct level_rec {
-        texture_ptr tex;
+        texture_ptr tex;     // made when first drawn through the renderer
+        surface_ptr pixels;  // software: ARGB8888, blended by hand where it is drawn 1:1
         std::size_t bytes = 0;
         std::uint64_t used = 0;  // the frame it was last drawn in
     };
@@ -139,10 +140,12 @@ struct sdl_backend::impl {
     int font_slot(int id);
     font_atlas* drawn_font(int id, double s);
     TTF_Font* sized_font(int id, double scale);
-    SDL_Texture* level_texture(sprite_rec& r, int frame, double level);
-    SDL_Texture* texture_to_draw(sprite_rec& r, int frame, double level, double drawn);
+    level_rec& composed_level(sprite_rec& r, int frame, double level);
+    level_rec* level_to_draw(sprite_rec& r, int frame, double level, double drawn);
     compose_job prepare(const sprite_rec& r, int frame, double level);
-    texture_ptr level_from(const sprite_rec& r, SDL_Surface* pixels);
+    texture_ptr texture_from(const sprite_rec& r, SDL_Surface* pixels);
+    void fill_level(level_rec& slot, const sprite_rec& r, surface_ptr composed);
+    SDL_Texture* level_tex(level_rec& slot, const sprite_rec& r);
     void take_composed();
     double steady_level(sprite_rec& r, double drawn, double s);
     std::size_t cache_bytes() const;

@@ -85,12 +85,42 @@ double sdl_backend::impl::steady_level(sprite_rec& r, double drawn, double s) {
     return at->frames >= steady_after ? std::min(drawn, ladder) : ladder;
 }
 
-texture_ptr sdl_backend::impl::level_from(const sprite_rec& r, SDL_Surface* pixels) {
+texture_ptr sdl_backend::impl::texture_from(const sprite_rec& r, SDL_Surface* pixels) {
     texture_ptr t(SDL_CreateTextureFromSurface(renderer, pixels));
     if (!t) throw std::runtime_error("cannot make a texture for sprite " + r.def.name + ": " + SDL_GetError());
     SDL_SetTextureBlendMode(t.get(), SDL_BLENDMODE_BLEND);
     SDL_SetTextureScaleMode(t.get(), r.smooth ? SDL_ScaleModeLinear : SDL_ScaleModeNearest);
     return t;
+}
+
+// A composed level into its slot. Software: kept as the pixels the texture would hold, since most draws
+// are 1:1 and those are blended by hand; the texture is made only for a draw that scales or tints.
+void sdl_backend::impl::fill_level(level_rec& slot, const sprite_rec& r, surface_ptr composed) {
+    const std::size_t bytes = static_cast<std::size_t>(composed->w) * static_cast<std::size_t>(composed->h) * 4;
+    if (soft) {
+        slot.pixels.reset(SDL_ConvertSurfaceFormat(composed.get(), SDL_PIXELFORMAT_ARGB8888, 0));
+        if (!slot.pixels)
+            throw std::runtime_error("cannot keep the pixels of sprite " + r.def.name + ": " + SDL_GetError());
+    } else {
+        slot.tex = texture_from(r, composed.get());
+    }
+    slot.bytes = bytes;
+    level_bytes += bytes;
+}
+
+SDL_Texture* sdl_backend::impl::level_tex(level_rec& slot, const sprite_rec& r) {
+    if (slot.tex) return slot.tex.get();
+    // From the composed format, as when it is made at once: SDL picks the texture's format by the
+    // surface's, and blends a flipped or scaled copy differently by format.
+    surface_ptr composed(SDL_ConvertSurfaceFormat(slot.pixels.get(), SDL_PIXELFORMAT_RGBA32, 0));
+    if (!composed)
+        throw std::runtime_error("cannot make a texture for sprite " + r.def.name + ": " + SDL_GetError());
+    slot.tex = texture_from(r, composed.get());
+    const std::size_t bytes =
+        static_cast<std::size_t>(slot.pixels->w) * static_cast<std::size_t>(slot.pixels->h) * 4;
+    slot.bytes += bytes;
+    level_bytes += bytes;
+    return slot.tex.get();
 }
 
 compose_job sdl_backend::impl::prepare(const sprite_rec& r, int frame, double level) {
@@ -99,25 +129,17 @@ compose_job sdl_backend::impl::prepare(const sprite_rec& r, int frame, double le
 }
 
 // The frame composed at `level` times its full size, made when first asked for.
-SDL_Texture* sdl_backend::impl::level_texture(sprite_rec& r, int frame, double level) {
-    if (r.copy) {  // a copy of a target has one size only
-        if (!r.copy_tex) r.copy_tex = level_from(r, r.copy.get());
-        return r.copy_tex.get();
-    }
+sdl_backend::impl::level_rec& sdl_backend::impl::composed_level(sprite_rec& r, int frame, double level) {
     level_rec& slot = r.levels[level_key(frame, level)];
     slot.used = frames_shown;
-    if (slot.tex) return slot.tex.get();
-    surface_ptr pixels;
+    if (slot.tex || slot.pixels) return slot;
     try {
-        pixels = compose(prepare(r, frame, level), layers);
-        slot.tex = level_from(r, pixels.get());
+        fill_level(slot, r, compose(prepare(r, frame, level), layers));
     } catch (...) {
         r.levels.erase(level_key(frame, level));
         throw;
     }
-    slot.bytes = static_cast<std::size_t>(pixels->w) * static_cast<std::size_t>(pixels->h) * 4;
-    level_bytes += slot.bytes;
-    return slot.tex.get();
+    return slot;
 }
 
 // What to draw the level from now. Inline, and into render targets (whose pictures must not depend on
@@ -125,16 +147,17 @@ SDL_Texture* sdl_backend::impl::level_texture(sprite_rec& r, int frame, double l
 // now if need be. Otherwise a missing level is asked of the composer and the nearest composed one of the
 // same frame stands in, the smallest larger one first; nullptr when there is none yet. A level composed
 // ahead at exactly the drawn size goes before the ladder's.
-SDL_Texture* sdl_backend::impl::texture_to_draw(sprite_rec& r, int frame, double level, double drawn) {
-    if (!background || r.copy || !stack.empty() || frames_shown == 0) return level_texture(r, frame, level);
-    const auto found = [&](double l) -> SDL_Texture* {
+sdl_backend::impl::level_rec* sdl_backend::impl::level_to_draw(sprite_rec& r, int frame, double level,
+                                                               double drawn) {
+    if (!background || !stack.empty() || frames_shown == 0) return &composed_level(r, frame, level);
+    const auto found = [&](double l) -> level_rec* {
         const auto it = r.levels.find(level_key(frame, l));
-        if (it == r.levels.end() || !it->second.tex) return nullptr;
+        if (it == r.levels.end() || !(it->second.tex || it->second.pixels)) return nullptr;
         it->second.used = frames_shown;
-        return it->second.tex.get();
+        return &it->second;
     };
-    if (SDL_Texture* t = found(level)) return t;
-    if (SDL_Texture* t = level != drawn ? found(drawn) : nullptr) return t;
+    if (level_rec* l = found(level)) return l;
+    if (level_rec* l = level != drawn ? found(drawn) : nullptr) return l;
     const level_id id{r.id, level_key(frame, level), r.generation};
     if (background->has(id))
         background->request_again(id);
@@ -143,15 +166,14 @@ SDL_Texture* sdl_backend::impl::texture_to_draw(sprite_rec& r, int frame, double
     level_rec* best = nullptr;
     double best_level = 0;
     for (auto& [key, l] : r.levels) {
-        if (static_cast<int>(key >> 32) != frame || !l.tex) continue;
+        if (static_cast<int>(key >> 32) != frame || !(l.tex || l.pixels)) continue;
         const double v = std::bit_cast<float>(static_cast<std::uint32_t>(key));
         const bool better =
             !best || (v >= level ? best_level < level || v < best_level : best_level < level && v > best_level);
         if (better) best = &l, best_level = v;
     }
-    if (!best) return nullptr;
-    best->used = frames_shown;
-    return best->tex.get();
+    if (best) best->used = frames_shown;
+    return best;
 }
 
 // At the end of a frame: drops what it no longer asked for, and installs the levels the composer has
@@ -165,10 +187,8 @@ void sdl_backend::impl::take_composed() {
         if (!done.pixels) throw std::runtime_error(done.error);
         level_rec& slot = it->second.levels[done.id.level];
         slot.used = frames_shown;
-        if (slot.tex) continue;
-        slot.tex = level_from(it->second, done.pixels.get());
-        slot.bytes = static_cast<std::size_t>(done.pixels->w) * static_cast<std::size_t>(done.pixels->h) * 4;
-        level_bytes += slot.bytes;
+        if (slot.tex || slot.pixels) continue;
+        fill_level(slot, it->second, std::move(done.pixels));
         ++levels_arrived;
     }
 }
@@ -201,17 +221,27 @@ void sdl_backend::impl::draw_region(sprite_rec& r, int frame, double l, double t
     // A picture in a render target is made once and made again after a loss, so what goes into it must not
     // depend on what was drawn before: the ladder's level, never the steady one.
     const double level = stack.empty() ? steady_level(r, drawn, s) : level_scale(drawn, s, r.width, r.height);
-    SDL_Texture* tex = texture_to_draw(r, frame, level, drawn);
-    if (!tex) return;  // not composed yet
+    level_rec* lv = nullptr;
+    if (r.copy) {  // a copy of a target has one size only
+        if (!r.copy_tex) r.copy_tex = texture_from(r, r.copy.get());
+    } else if (!(lv = level_to_draw(r, frame, level, drawn))) {
+        return;  // not composed yet
+    }
     int tw = 0, th = 0;
-    SDL_QueryTexture(tex, nullptr, nullptr, &tw, &th);
+    if (lv && lv->pixels) {
+        tw = lv->pixels->w;
+        th = lv->pixels->h;
+    } else {
+        SDL_QueryTexture(lv ? lv->tex.get() : r.copy_tex.get(), nullptr, nullptr, &tw, &th);
+    }
     const double kx = double(tw) / r.width, ky = double(th) / r.height;
     const SDL_Rect src{static_cast<int>(std::lround(l * kx)), static_cast<int>(std::lround(t * ky)),
                        std::max(1, static_cast<int>(std::lround(w * kx))),
                        std::max(1, static_cast<int>(std::lround(h * ky)))};
     SDL_FRect dst{static_cast<float>(std::min(ax, x2) * s), static_cast<float>(std::min(ay, y2) * s),
                   static_cast<float>(std::abs(w * xs) * s), static_cast<float>(std::abs(h * ys) * s)};
-    if (whole && std::abs(dst.w - tw) <= 1 && std::abs(dst.h - th) <= 1) {
+    const bool one_to_one = whole && std::abs(dst.w - tw) <= 1 && std::abs(dst.h - th) <= 1;
+    if (one_to_one) {
         // Composed at the size it is drawn: its pixels go 1:1 onto the nearest whole pixels, neither
         // stretched by the rounding of its size nor shifted by SDL's truncation of its corner.
         dst = SDL_FRect{std::floor(dst.x + 0.5f), std::floor(dst.y + 0.5f), static_cast<float>(tw),
@@ -219,6 +249,15 @@ void sdl_backend::impl::draw_region(sprite_rec& r, int frame, double l, double t
     }
     const int flip = (xs < 0 ? SDL_FLIP_HORIZONTAL : 0) | (ys < 0 ? SDL_FLIP_VERTICAL : 0);
     const SDL_Color c = sdl_colour(blend, alpha);
+    if (one_to_one && !flip && soft && stack.empty() && lv && lv->pixels && c.r == 255 && c.g == 255 &&
+        c.b == 255 && c.a == 255) {
+        // SDL's software blit of a picture with alpha goes one pixel at a time, and the background and an
+        // enlarged card are most of a frame.
+        SDL_RenderFlush(renderer);  // what was drawn before lies below
+        blend_sprite(soft_canvas.get(), lv->pixels.get(), static_cast<int>(dst.x), static_cast<int>(dst.y));
+        return;
+    }
+    SDL_Texture* tex = lv ? level_tex(*lv, r) : r.copy_tex.get();
     SDL_SetTextureColorMod(tex, c.r, c.g, c.b);
     SDL_SetTextureAlphaMod(tex, c.a);
     SDL_RenderCopyExF(renderer, tex, whole ? nullptr : &src, &dst, 0, nullptr,
