@@ -97,6 +97,7 @@ std::unique_ptr<platform::backend> make_backend(const target& t) {
     o.output_w = t.w;
     o.output_h = t.h;
     o.art = platform::sdl::options::composing::in_line;  // screens at rest: every level composed when drawn
+    o.skip_unchanged = false;                            // a frame at rest is drawn, to be timed
     return std::make_unique<platform::sdl::sdl_backend>(o);
 }
 

@@ -56,10 +56,10 @@ set(CPACK_PACKAGE_NAME tarot)
 set(CPACK_PACKAGE_VERSION ${TAROT_VERSION})
 set(CPACK_PACKAGE_CONTACT "Tarot developers <tarot@example.org>")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "Tarot readings in Russian, and the showcase of its rich-text engine")
-set(CPACK_PACKAGE_DESCRIPTION
-    "Lays out the spreads of the 22 Major Arcana, with a description of every card, a gallery and notes on\n"
-    "the cards. Also the showcase of the rich-text markup engine it is drawn with, and that engine as a\n"
-    "static library for other CMake projects.")
+# One string: quoted pieces side by side would be a list, joined with ";".
+set(CPACK_PACKAGE_DESCRIPTION "Lays out the spreads of the 22 Major Arcana, with a description of every card, \
+a gallery and notes on\nthe cards. Also the showcase of the rich-text markup engine it is drawn with, and \
+that engine as a\nstatic library for other CMake projects.")
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION games)

@@ -85,6 +85,19 @@ double sdl_backend::impl::steady_level(sprite_rec& r, double drawn, double s) {
     return at->frames >= steady_after ? std::min(drawn, ladder) : ladder;
 }
 
+// The level a sprite drawn at (xs, ys) is drawn from now. A picture in a render target is made once and
+// made again after a loss, so what goes into it must not depend on what was drawn before: the ladder's
+// level, never the steady one. With art composed in the background, the level composed that stands in
+// for it (see level_to_draw): the call kept for the end of the frame then changes when the level arrives.
+double sdl_backend::impl::sprite_level(sprite_rec& r, int frame, double xs, double ys) {
+    const double s = view_scale();
+    const double drawn = std::max(std::abs(xs), std::abs(ys)) * s;
+    if (!(drawn > 0) || !std::isfinite(drawn) || r.frames <= 0) return 0;
+    const double level = stack.empty() ? steady_level(r, drawn, s) : level_scale(drawn, s, r.width, r.height);
+    if (r.copy) return level;
+    return level_to_draw(r, ((frame % r.frames) + r.frames) % r.frames, level, drawn);
+}
+
 texture_ptr sdl_backend::impl::texture_from(const sprite_rec& r, SDL_Surface* pixels) {
     texture_ptr t(SDL_CreateTextureFromSurface(renderer, pixels));
     if (!t) throw std::runtime_error("cannot make a texture for sprite " + r.def.name + ": " + SDL_GetError());
@@ -144,35 +157,28 @@ sdl_backend::impl::level_rec& sdl_backend::impl::composed_level(sprite_rec& r, i
 
 // What to draw the level from now. Inline, and into render targets (whose pictures must not depend on
 // timing), and before the first frame is shown (nothing on screen waits yet): the level itself, composed
-// now if need be. Otherwise a missing level is asked of the composer and the nearest composed one of the
-// same frame stands in, the smallest larger one first; nullptr when there is none yet. A level composed
-// ahead at exactly the drawn size goes before the ladder's.
-sdl_backend::impl::level_rec* sdl_backend::impl::level_to_draw(sprite_rec& r, int frame, double level,
-                                                               double drawn) {
-    if (!background || !stack.empty() || frames_shown == 0) return &composed_level(r, frame, level);
-    const auto found = [&](double l) -> level_rec* {
+// when drawn. Otherwise a missing level is asked of the composer and the nearest composed one of the same
+// frame stands in, the smallest larger one first; 0 when there is none yet. A level composed ahead at
+// exactly the drawn size goes before the ladder's.
+double sdl_backend::impl::level_to_draw(sprite_rec& r, int frame, double level, double drawn) {
+    if (!background || !stack.empty() || frames_shown == 0) return level;
+    const auto composed = [&](double l) {
         const auto it = r.levels.find(level_key(frame, l));
-        if (it == r.levels.end() || !(it->second.tex || it->second.pixels)) return nullptr;
-        it->second.used = frames_shown;
-        return &it->second;
+        return it != r.levels.end() && (it->second.tex || it->second.pixels);
     };
-    if (level_rec* l = found(level)) return l;
-    if (level_rec* l = level != drawn ? found(drawn) : nullptr) return l;
+    if (composed(level)) return level;
+    if (level != drawn && composed(drawn)) return drawn;
     const level_id id{r.id, level_key(frame, level), r.generation};
     if (background->has(id))
         background->request_again(id);
     else
         background->request(id, prepare(r, frame, level), false);
-    level_rec* best = nullptr;
-    double best_level = 0;
+    double best = 0;
     for (auto& [key, l] : r.levels) {
         if (static_cast<int>(key >> 32) != frame || !(l.tex || l.pixels)) continue;
         const double v = std::bit_cast<float>(static_cast<std::uint32_t>(key));
-        const bool better =
-            !best || (v >= level ? best_level < level || v < best_level : best_level < level && v > best_level);
-        if (better) best = &l, best_level = v;
+        if (best == 0 || (v >= level ? best < level || v < best : best < level && v > best)) best = v;
     }
-    if (best) best->used = frames_shown;
     return best;
 }
 
@@ -211,21 +217,19 @@ void sdl_backend::prepare_sprite(int id, int frame, double scale) {
 // Draws the part (l, t, w, h) of the sprite, in full-size pixels and inside the sprite, so that its corner
 // (l, t) lands at (ax, ay) and the opposite corner at (ax + w * xs, ay + h * ys): negative scales mirror.
 void sdl_backend::impl::draw_region(sprite_rec& r, int frame, double l, double t, double w, double h, double ax,
-                                    double ay, double xs, double ys, colour blend, double alpha, bool whole) {
+                                    double ay, double xs, double ys, colour blend, double alpha, bool whole,
+                                    double level) {
     const double x2 = ax + w * xs, y2 = ay + h * ys;
     if (r.frames <= 0 || r.width <= 0 || r.height <= 0 || xs == 0 || ys == 0 || !ready()) return;
     if (!usable(ax) || !usable(ay) || !usable(x2) || !usable(y2)) return;
+    if (!(level > 0)) return;  // nothing composed yet
     frame = ((frame % r.frames) + r.frames) % r.frames;
     const double s = view_scale();
-    const double drawn = std::max(std::abs(xs), std::abs(ys)) * s;
-    // A picture in a render target is made once and made again after a loss, so what goes into it must not
-    // depend on what was drawn before: the ladder's level, never the steady one.
-    const double level = stack.empty() ? steady_level(r, drawn, s) : level_scale(drawn, s, r.width, r.height);
     level_rec* lv = nullptr;
     if (r.copy) {  // a copy of a target has one size only
         if (!r.copy_tex) r.copy_tex = texture_from(r, r.copy.get());
-    } else if (!(lv = level_to_draw(r, frame, level, drawn))) {
-        return;  // not composed yet
+    } else {
+        lv = &composed_level(r, frame, level);
     }
     int tw = 0, th = 0;
     if (lv && lv->pixels) {
@@ -269,8 +273,18 @@ void sdl_backend::draw_sprite(int id, int frame, double x, double y, double xsca
     const auto it = impl_->sprites.find(id);
     if (it == impl_->sprites.end()) return;
     auto& r = it->second;
-    impl_->draw_region(r, frame, 0, 0, r.width, r.height, x - r.xorigin * xscale, y - r.yorigin * yscale, xscale,
-                       yscale, blend, alpha, true);
+    auto& m = *impl_;
+    if (m.keep([&](canvas_call& c) {
+            c.type = canvas_call::kind::sprite;
+            c.id = id, c.frame = frame;
+            c.v = {x, y, xscale, yscale};
+            c.col = blend, c.alpha = alpha;
+            c.level = m.sprite_level(r, frame, xscale, yscale);
+        }))
+        return;
+    m.draw_region(r, frame, 0, 0, r.width, r.height, x - r.xorigin * xscale, y - r.yorigin * yscale, xscale,
+                  yscale, blend, alpha, true,
+                  m.replaying ? m.replay_level : m.sprite_level(r, frame, xscale, yscale));
 }
 
 void sdl_backend::draw_sprite_part(int id, int frame, double left, double top, double w, double h, double x,
@@ -278,12 +292,21 @@ void sdl_backend::draw_sprite_part(int id, int frame, double left, double top, d
     const auto it = impl_->sprites.find(id);
     if (it == impl_->sprites.end()) return;
     auto& r = it->second;
+    auto& m = *impl_;
+    if (m.keep([&](canvas_call& c) {
+            c.type = canvas_call::kind::sprite_part;
+            c.id = id, c.frame = frame;
+            c.v = {left, top, w, h, x, y, xscale, yscale};
+            c.col = blend, c.alpha = alpha;
+            c.level = m.sprite_level(r, frame, xscale, yscale);
+        }))
+        return;
     // Clip the part to the sprite, moving its corner with it; SDL would stretch a clipped source instead.
     const double l = std::max(left, 0.0), t = std::max(top, 0.0);
     const double rr = std::min(left + w, double(r.width)), b = std::min(top + h, double(r.height));
     if (rr <= l || b <= t) return;
-    impl_->draw_region(r, frame, l, t, rr - l, b - t, x + (l - left) * xscale, y + (t - top) * yscale, xscale,
-                       yscale, blend, alpha, false);
+    m.draw_region(r, frame, l, t, rr - l, b - t, x + (l - left) * xscale, y + (t - top) * yscale, xscale, yscale,
+                  blend, alpha, false, m.replaying ? m.replay_level : m.sprite_level(r, frame, xscale, yscale));
 }
 
 }  // namespace platform::sdl

@@ -10,6 +10,14 @@ cpack --config "$build/CPackConfig.cmake" -B "$work/out" >/dev/null
 deb=$(ls "$work"/out/*.deb)
 echo "built $(basename "$deb") ($(du -k "$deb" | cut -f1) KB)"
 dpkg-deb --field "$deb" Package Version Depends
+# The long description as dpkg shows it: the summary, then lines of plain text, each indented by one space.
+description=$(dpkg-deb --field "$deb" Description)
+echo "$description"
+if tail -n +2 <<< "$description" | grep -qv '^ [^ ;]'; then
+  echo "package_test: the description has a line that is not plain text" >&2
+  exit 1
+fi
+[ "$(wc -l <<< "$description")" -ge 2 ] || { echo "package_test: the description has no long part" >&2; exit 1; }
 dpkg -x "$deb" "$work/root"
 usr="$work/root/usr"
 for f in bin/tarot bin/showcase share/tarot/assets/manifest.txt share/tarot/assets/showcase/manifest.txt \

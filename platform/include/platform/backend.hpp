@@ -80,6 +80,9 @@ public:
     // --- frames, input, clock, services
     virtual void begin_frame() = 0;  // clears the canvas
     virtual void end_frame() = 0;    // shows it (or keeps it, headless)
+    // Whether the last frame was drawn and shown: a backend may skip a frame that would show what is
+    // already on screen.
+    virtual bool frame_presented() const { return true; }
     // Appends the events that arrived since the last call.
     virtual void poll_events(std::vector<input_event>& out) = 0;
     virtual double now_ms() = 0;  // milliseconds since start

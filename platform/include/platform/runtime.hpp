@@ -3,7 +3,9 @@
 //
 // One frame runs these phases in order:
 //   1. input events in arrival order; a release is delivered first as a tap to each object whose shape
-//      holds the pointer, then as a release to every object;
+//      holds the pointer, then as a release to every object. A frame sees at most one pointer edge
+//      (press or release), and no release after a move: such an edge and every event after it wait
+//      for the next frame (see take_frame_events);
 //   2. timers, which count down by one and fire when they reach zero;
 //   3. updates, in creation order;
 //   4. draws, by depth: higher depth first, so lower depth ends on top; ties in creation order; objects
@@ -103,7 +105,7 @@ public:
     // --- screens
     void add_screen(std::string name, std::function<void()> place);
     void start(const std::string& first_screen);  // places the first screen's objects
-    void goto_screen(const std::string& name);   // at the end of the frame
+    void goto_screen(const std::string& name);    // at the end of the frame
     void goto_next();
     void goto_previous();
     int screen_index() const { return current_; }
@@ -127,7 +129,9 @@ public:
         return n;
     }
     template <class T>
-    bool exists() const { return count<T>() > 0; }
+    bool exists() const {
+        return count<T>() > 0;
+    }
     template <class T>
     T* nth(int i) const {  // nullptr when there are fewer
         for (auto& o : objects_)
@@ -136,27 +140,31 @@ public:
         return nullptr;
     }
     template <class T>
-    T* find() const { return nth<T>(0); }
+    T* find() const {
+        return nth<T>(0);
+    }
     template <class T>
     void destroy_all() {
         for (auto& o : objects_)
             if (o->alive() && dynamic_cast<T*>(o.get())) o->destroy();
     }
-    bool holds(const object* o) const;   // o is alive in this runtime
+    bool holds(const object* o) const;  // o is alive in this runtime
     // The referenced object while it lives, else nullptr; never follows a reference to an ended object.
     object* resolve(const object_ref& ref) const;
     template <class T>
-    T* resolve(const object_ref& ref) const { return dynamic_cast<T*>(resolve(ref)); }
+    T* resolve(const object_ref& ref) const {
+        return dynamic_cast<T*>(resolve(ref));
+    }
     object* current() const { return current_object_; }  // whose handler runs now
 
     // --- input
-    void push_event(input_event e);  // queued for the next frame
+    void push_event(input_event e);  // queued for the next frame (or a later one, see take_frame_events)
     double pointer_x() const { return pointer_x_; }
     double pointer_y() const { return pointer_y_; }
     bool pointer_held() const { return pointer_held_; }
     bool pointer_pressed() const { return pointer_pressed_; }    // this frame
     bool pointer_released() const { return pointer_released_; }  // this frame
-    bool key_pressed(int key) const;                              // went down this frame
+    bool key_pressed(int key) const;                             // went down this frame
     bool key_held(int key) const;
     std::string& typed_text() { return typed_text_; }
 
@@ -205,6 +213,12 @@ private:
     bool quit_ = false;
     std::function<void(field_writer&)> globals_;
 };
+
+// Removes from the queue and returns the events of one frame: all of them up to, not including, the
+// second pointer edge (press or release) or a release that follows a move. What is left stays queued in
+// arrival order. So the updates of a frame see at most one edge, and the pointer where it was last moved
+// while still held before it is lifted.
+std::vector<input_event> take_frame_events(std::vector<input_event>& queue);
 
 // The runtime of the running program; set by its constructor, cleared by its destructor.
 runtime& rt();

@@ -30,6 +30,9 @@ struct options {
     // fast the machine is. automatic: in the background with a window, inline headless.
     enum class composing { automatic, in_background, in_line };
     composing art = composing::automatic;
+    // A frame that would draw what the last one showed is neither drawn nor presented. Benchmarks that
+    // time drawing turn it off.
+    bool skip_unchanged = true;
 };
 
 // True when a video display can be opened (SDL_VIDEODRIVER or a DISPLAY/WAYLAND_DISPLAY is usable).
@@ -95,11 +98,20 @@ public:
     // Composed sprite levels and glyph atlases. After each frame the least recently drawn of them are
     // evicted until the total is within cache_cap, keeping what that frame drew.
     std::size_t cache_bytes() const;
+    // Frames drawn and presented since start; the others drew what was already shown.
+    std::uint64_t frames_presented() const;
+    bool frame_presented() const override;
     static constexpr std::size_t cache_cap = 48u << 20;
 
     struct impl;
 
 private:
+    // The calls kept for the end of the frame: drawn there, or at once when something needs the canvas
+    // earlier (a target they draw is drawn into again or freed).
+    void replay_kept();
+    void draw_kept_now();
+    void draw_message();
+
     std::unique_ptr<impl> impl_;
 };
 
