@@ -2,6 +2,7 @@
 // as a texture (what the canvas did before), on real art: the background at 1x and 2x, and a card's
 // border, mostly clear with translucent edges, at the enlarged size. Both give the same pixels (see
 // tests/platform/sprite_blit_test.cpp). Prints each pair's ratio; fails when ours is not faster.
+#include "fastest.hpp"
 #include "sdl_internal.hpp"
 
 #include <SDL.h>
@@ -60,19 +61,6 @@ void sdls(benchmark::State& state, const picture& p) {
     SDL_DestroyRenderer(r);
 }
 
-// The fastest of 5 repetitions: a busy machine only ever adds time.
-class fastest : public benchmark::ConsoleReporter {
-public:
-    std::map<std::string, double> us;
-    void ReportRuns(const std::vector<Run>& runs) override {
-        for (const auto& r : runs)
-            if (r.run_type == Run::RT_Aggregate && r.aggregate_name == "min")
-                us[r.run_name.function_name] =
-                    r.GetAdjustedRealTime() / benchmark::GetTimeUnitMultiplier(r.time_unit) * 1e6;
-        ConsoleReporter::ReportRuns(runs);
-    }
-};
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -80,14 +68,10 @@ int main(int argc, char** argv) {
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
     for (const auto& p : pictures)
         for (const bool mine : {true, false})
-            benchmark::RegisterBenchmark((std::string(mine ? "ours/" : "sdl/") + p.name).c_str(),
-                                         mine ? ours : sdls, p)
-                ->Unit(benchmark::kMicrosecond)
-                ->Repetitions(5)
-                ->ReportAggregatesOnly(true)
-                ->ComputeStatistics(
-                    "min", [](const std::vector<double>& v) { return *std::min_element(v.begin(), v.end()); });
-    fastest r;
+            bench::five_times(benchmark::RegisterBenchmark((std::string(mine ? "ours/" : "sdl/") + p.name).c_str(),
+                                                           mine ? ours : sdls, p)
+                                  ->Unit(benchmark::kMicrosecond));
+    bench::fastest r;
     benchmark::RunSpecifiedBenchmarks(&r);
     bool ok = true;
     std::printf("\nsprite blit, us a call (fastest of 5):\n");

@@ -5,6 +5,7 @@
 #include "engine/markup.hpp"
 #include "engine/render.hpp"
 #include "engine/text_object.hpp"
+#include "fastest.hpp"
 #include "platform/assets.hpp"
 #include "platform/draw.hpp"
 #include "platform/sdl_backend.hpp"
@@ -78,26 +79,8 @@ void register_all() {
         {"text_format_draw", [] { text_format_draw(310, 400, w().laid, 0, 0, 0); }},
         {"text_render", [] { text_render(w().picture, 610, 400, 0, 0); }},
     };
-    for (const auto& [name, call] : ways)
-        benchmark::RegisterBenchmark(name, in_frames, call)
-            ->Repetitions(5)
-            ->ReportAggregatesOnly(true)
-            ->ComputeStatistics(
-                "min", [](const std::vector<double>& v) { return *std::min_element(v.begin(), v.end()); });
+    for (const auto& [name, call] : ways) bench::five_times(benchmark::RegisterBenchmark(name, in_frames, call));
 }
-
-// Keeps the fastest repetition of each, in microseconds a call; a busy machine only ever adds time.
-class fastest : public benchmark::ConsoleReporter {
-public:
-    std::map<std::string, double> us;
-    void ReportRuns(const std::vector<Run>& runs) override {
-        for (const auto& r : runs)
-            if (r.run_type == Run::RT_Aggregate && r.aggregate_name == "min")
-                us[r.run_name.function_name] =
-                    r.GetAdjustedRealTime() / benchmark::GetTimeUnitMultiplier(r.time_unit) * 1e6;
-        ConsoleReporter::ReportRuns(runs);
-    }
-};
 
 }  // namespace
 
@@ -106,7 +89,7 @@ int main(int argc, char** argv) {
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
     w();
     register_all();
-    fastest r;
+    bench::fastest r;
     benchmark::RunSpecifiedBenchmarks(&r);
     const double frame = r.us["frame"];
     const double special = r.us["draw_text_special"] - frame, drawn = r.us["text_format_draw"] - frame,

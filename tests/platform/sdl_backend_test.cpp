@@ -119,6 +119,20 @@ protected:
         gfx->define_sprite(id, d);
     }
 
+    // White stripes 4 px wide, 4 apart, on a clear 400 x 200 sprite.
+    platform::sprite_def stripes() {
+        std::string svg = "<svg xmlns='http://www.w3.org/2000/svg' viewBox='0 0 400 200'>";
+        for (int x = 0; x < 400; x += 8)
+            svg += "<rect x='" + std::to_string(x) + "' y='0' width='4' height='200' fill='#ffffff'/>";
+        svg += "</svg>";
+        platform::sprite_def d;
+        d.name = "stripes";
+        d.width = 400;
+        d.height = 200;
+        d.frames = {{platform::svg_layer{write("stripes.svg", svg), 0, 0, 400, 200}}};
+        return d;
+    }
+
     rgb at(int x, int y) { return of_pixel(gfx->pixel(x, y)); }
 
     // Bounds of the pixels of the finished frame inside [x0, x1) x [y0, y1) brighter than `floor`.
@@ -187,16 +201,7 @@ TEST_F(sdl_backend_test, sprite_lands_on_its_origin_at_every_scale_and_mirrors) 
 TEST_F(sdl_backend_test, sprites_are_composed_at_the_resolution_they_are_drawn) {
     // White and black stripes 4 px wide at full size: 1 px wide at a quarter. Composed at a smaller
     // level and enlarged, or at full size and shrunk, they would blur to grey.
-    std::string svg = "<svg xmlns='http://www.w3.org/2000/svg' viewBox='0 0 400 200'>";
-    for (int x = 0; x < 400; x += 8)
-        svg += "<rect x='" + std::to_string(x) + "' y='0' width='4' height='200' fill='#ffffff'/>";
-    svg += "</svg>";
-    platform::sprite_def d;
-    d.name = "stripes";
-    d.width = 400;
-    d.height = 200;
-    d.frames = {{platform::svg_layer{write("stripes.svg", svg), 0, 0, 400, 200}}};
-    gfx->define_sprite(4, d);
+    gfx->define_sprite(4, stripes());
     for (const double s : {0.25, 0.5}) {
         SCOPED_TRACE(s);
         gfx->draw_sprite(4, 0, 100, 100, s, s, white, 1);
@@ -212,15 +217,7 @@ TEST_F(sdl_backend_test, sprites_are_composed_at_the_resolution_they_are_drawn) 
 // waits; once the level arrives the picture is the one composed inline. Render targets and a level
 // prepared ahead are drawn exact from their first frame.
 TEST_F(sdl_backend_test, art_composed_in_the_background_never_waits_and_ends_as_inline) {
-    std::string svg = "<svg xmlns='http://www.w3.org/2000/svg' viewBox='0 0 400 200'>";
-    for (int x = 0; x < 400; x += 8)
-        svg += "<rect x='" + std::to_string(x) + "' y='0' width='4' height='200' fill='#ffffff'/>";
-    svg += "</svg>";
-    platform::sprite_def d;
-    d.name = "stripes";
-    d.width = 400;
-    d.height = 200;
-    d.frames = {{platform::svg_layer{write("stripes.svg", svg), 0, 0, 400, 200}}};
+    const platform::sprite_def d = stripes();
     platform::sdl::options o;
     o.headless = true;
     o.art = platform::sdl::options::composing::in_background;
