@@ -242,6 +242,7 @@ struct backends {
     backends() {
         platform::sdl::options o;
         o.headless = true;
+        o.skip_unchanged = false;  // every frame drawn, to be timed
         sdl = std::make_unique<platform::sdl::sdl_backend>(o);
         sdl->define_font(0, {"f_norm", font_file, font_px});
         fake.add_sprite(1, 24, 24);

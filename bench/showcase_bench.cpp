@@ -33,6 +33,7 @@ struct world {
     world() {
         platform::sdl::options o;
         o.headless = true;
+        o.skip_unchanged = false;  // every frame drawn, to be timed
         o.canvas_w = 1024;
         o.canvas_h = 768;
         gfx = std::make_unique<platform::sdl::sdl_backend>(o);

@@ -99,6 +99,7 @@ struct bench_env {
     bench_env() {
         platform::sdl::options o;
         o.headless = true;
+        o.skip_unchanged = false;  // every frame drawn, to be timed
         gfx = std::make_unique<platform::sdl::sdl_backend>(o);
         gfx->define_font(0, {"f_norm", font_file, font_px});
         renderer = gfx->sdl_renderer();

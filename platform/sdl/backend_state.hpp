@@ -69,7 +69,7 @@ using namespace detail;
 struct sdl_backend::impl {
     struct level_rec {
         texture_ptr tex;     // made when first drawn through the renderer
-        surface_ptr pixels;  // software: ARGB8888, blended by hand where it is drawn 1:1
+        surface_ptr pixels;  // software, until a texture is made: ARGB8888, blended by hand where drawn 1:1
         std::size_t bytes = 0;
         std::uint64_t used = 0;  // the frame it was last drawn in
     };
@@ -137,7 +137,7 @@ struct sdl_backend::impl {
     int next_copy_sprite = 1000;
     std::uint64_t next_generation = 1;
     svg_files svgs;                        // every SVG defined, read once
-    layer_cache layers{24u << 20};         // pictures of the SVGs under many frames
+    layer_cache layers{6u << 20};          // pictures of the SVGs under many frames
     std::unique_ptr<composer> background;  // composes away from the frame, when it does
     std::uint64_t levels_arrived = 0;      // levels the composer has finished
 

@@ -198,6 +198,7 @@ struct compose_job {
 // to use from two threads.
 class layer_cache {
 public:
+    static constexpr long long largest_area = 512 * 512;  // pixels of a picture worth keeping
     explicit layer_cache(std::size_t cap) : cap_(cap) {}
     std::shared_ptr<SDL_Surface> find(const std::string& path, int w, int h);
     void keep(const std::string& path, int w, int h, std::shared_ptr<SDL_Surface> picture);

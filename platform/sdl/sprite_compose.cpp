@@ -162,7 +162,10 @@ surface_ptr compose(const compose_job& job, layer_cache& cache) {
             over(out.get(), l.typeset.get(), l.x, l.y);
             continue;
         }
-        if (!l.svg.shared) {
+        // Only pictures the size of a grid's card or so are kept: many faces are composed at that size
+        // together, and a large picture would hold memory for one face at a time.
+        const long long side = std::max(l.w, l.h);
+        if (!l.svg.shared || side * side > layer_cache::largest_area) {
             over(out.get(), rasterise_svg(l.svg, l.w, l.h).get(), l.x, l.y);
             continue;
         }

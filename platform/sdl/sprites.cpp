@@ -107,7 +107,7 @@ texture_ptr sdl_backend::impl::texture_from(const sprite_rec& r, SDL_Surface* pi
 }
 
 // A composed level into its slot. Software: kept as the pixels the texture would hold, since most draws
-// are 1:1 and those are blended by hand; the texture is made only for a draw that scales or tints.
+// are 1:1 and those are blended by hand; the texture is made only for a draw that scales, flips or tints.
 void sdl_backend::impl::fill_level(level_rec& slot, const sprite_rec& r, surface_ptr composed) {
     const std::size_t bytes = static_cast<std::size_t>(composed->w) * static_cast<std::size_t>(composed->h) * 4;
     if (soft) {
@@ -121,6 +121,8 @@ void sdl_backend::impl::fill_level(level_rec& slot, const sprite_rec& r, surface
     level_bytes += bytes;
 }
 
+// A level drawn scaled, flipped or tinted becomes a texture, and gives up its pixels: the ladder's steps
+// of a growing card are drawn so, and keeping both would double them.
 SDL_Texture* sdl_backend::impl::level_tex(level_rec& slot, const sprite_rec& r) {
     if (slot.tex) return slot.tex.get();
     // From the composed format, as when it is made at once: SDL picks the texture's format by the
@@ -129,10 +131,7 @@ SDL_Texture* sdl_backend::impl::level_tex(level_rec& slot, const sprite_rec& r) 
     if (!composed)
         throw std::runtime_error("cannot make a texture for sprite " + r.def.name + ": " + SDL_GetError());
     slot.tex = texture_from(r, composed.get());
-    const std::size_t bytes =
-        static_cast<std::size_t>(slot.pixels->w) * static_cast<std::size_t>(slot.pixels->h) * 4;
-    slot.bytes += bytes;
-    level_bytes += bytes;
+    slot.pixels.reset();
     return slot.tex.get();
 }
 
