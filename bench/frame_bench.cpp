@@ -1,7 +1,8 @@
 // Frame time of the app's screens, state by state, against a frame that draws only the background, in the
 // same run: on the SDL backend headless (the software renderer, at 720 x 1280 and at 0.8x and 1.5x of it),
 // on the fake backend, where what is left is the app's and the engine's own work, and with --windowed in a
-// real window (run it under Xvfb, with SDL_RENDER_DRIVER naming the renderer), presenting included. Each
+// real window (run it under Xvfb, with SDL_RENDER_DRIVER naming the renderer), presenting included but
+// not the wait for the display's refresh. Each
 // state is reached by playing a script from the main menu, then left to run without input; every frame is
 // timed on its own. Each state is measured in 5 repetitions, interleaved with the other states' (round r
 // measures every state once, each from a fresh start of the program on the same backend), and the figures are
@@ -15,6 +16,8 @@
 #include "platform/sdl_backend.hpp"
 #include "screens/screens.hpp"
 #include "sprites.hpp"
+
+#include <SDL.h>
 
 #include <algorithm>
 #include <chrono>
@@ -161,6 +164,8 @@ int main(int argc, char** argv) {
     }
     std::vector<target> targets;
     if (windowed) {
+        // Presenting is timed, not the wait for the display's next refresh (Mesa under Xvfb waits for one).
+        SDL_SetHint(SDL_HINT_RENDER_VSYNC, "0");
         const char* driver = std::getenv("SDL_RENDER_DRIVER");
         static const std::string tag = std::string("window_") + (driver && *driver ? driver : "default");
         targets.push_back({tag.c_str(), kind::window, 720, 1280});
