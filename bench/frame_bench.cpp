@@ -1,21 +1,29 @@
 // Frame time of the app's screens, state by state, against a frame that draws only the background, in the
-// same run: on the SDL backend headless (the software renderer, at 720 x 1280 and at 0.8x and 1.5x of it)
-// and on the fake backend, where what is left is the app's and the engine's own work. Each state is reached
-// by playing a script from the main menu, then left to run without input; every frame is timed on its own,
-// so the median and the 99th percentile are those of single frames. The counters: median and p99 in ms, and
-// x_bg, the median over the background-only frame's median of the same backend and output size.
+// same run: on the SDL backend headless (the software renderer, at 720 x 1280 and at 0.8x and 1.5x of it),
+// on the fake backend, where what is left is the app's and the engine's own work, and with --windowed in a
+// real window (run it under Xvfb, with SDL_RENDER_DRIVER naming the renderer), presenting included but
+// not the wait for the display's refresh. Each
+// state is reached by playing a script from the main menu, then left to run without input; every frame is
+// timed on its own. Each state is measured in 5 repetitions, interleaved with the other states' (round r
+// measures every state once, each from a fresh start of the program on the same backend), and the figures are
+// the medians over repetitions of each repetition's median and 99th percentile. The counters: median and p99 in
+// ms, and x_bg, the median over the background-only frame's median of the same backend and output size.
 #include "platform/assets.hpp"
 #include "platform/draw.hpp"
 #include "platform/fake_backend.hpp"
+#include "platform/random.hpp"
 #include "platform/script.hpp"
 #include "platform/sdl_backend.hpp"
 #include "screens/screens.hpp"
 #include "sprites.hpp"
 
-#include <benchmark/benchmark.h>
+#include <SDL.h>
 
 #include <algorithm>
 #include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <map>
 #include <memory>
 #include <string>
@@ -71,7 +79,7 @@ struct fon_only : platform::object {
     void on_draw() override { platform::draw_sprite(tarot::spr_fon, 0, 0, 0); }
 };
 
-enum class kind { sdl, fake };
+enum class kind { sdl, window, fake };
 
 // A backend, and for SDL its output size: the canvas at 1x, and a shrunk and an enlarged window, each
 // measured against the background-only frame of its own size.
@@ -80,17 +88,19 @@ struct target {
     kind k;
     int w = 0, h = 0;
 };
-const target targets[] = {{"sdl", kind::sdl, 720, 1280},
-                          {"sdl_0.8x", kind::sdl, 576, 1024},
-                          {"sdl_1.5x", kind::sdl, 1080, 1920},
-                          {"fake", kind::fake}};
+const target headless_targets[] = {{"sdl", kind::sdl, 720, 1280},
+                                   {"sdl_0.8x", kind::sdl, 576, 1024},
+                                   {"sdl_1.5x", kind::sdl, 1080, 1920},
+                                   {"fake", kind::fake}};
 
 std::unique_ptr<platform::backend> make_backend(const target& t) {
     if (t.k == kind::fake) return std::make_unique<platform::fake_backend>();
     platform::sdl::options o;
-    o.headless = true;
+    o.headless = t.k == kind::sdl;
     o.output_w = t.w;
     o.output_h = t.h;
+    o.art = platform::sdl::options::composing::in_line;  // screens at rest: every level composed when drawn
+    o.skip_unchanged = false;                            // a frame at rest is drawn, to be timed
     return std::make_unique<platform::sdl::sdl_backend>(o);
 }
 
@@ -100,13 +110,19 @@ void install(platform::backend& gfx) {
         platform::read_manifest(share + "/assets/manifest.txt", share + "/assets", share + "/fonts"), gfx);
 }
 
-std::map<std::string, double> background_median_ms;  // by target tag
+constexpr int repetitions = 5, frames_per_repetition = 60;
+constexpr int warm_frames = 10;  // every level composed (inline), held sizes at their steady level after 3
 
-void measure(benchmark::State& st, const target& t, const screen_state* s) {
-    auto gfx = make_backend(t);
-    install(*gfx);
-    auto* fake = dynamic_cast<platform::fake_backend*>(gfx.get());
-    platform::runtime r(*gfx);
+struct one_repetition {
+    double median = 0, p99 = 0;
+};
+
+// A fresh start of the program on the repetition's backend, the state reached (nullptr: the
+// background-only frame), its art composed, then its frames timed one by one.
+one_repetition measure(platform::backend& gfx, const screen_state* s) {
+    auto* fake = dynamic_cast<platform::fake_backend*>(&gfx);
+    platform::random_fix(1);  // the same decks every time, so the same faces
+    platform::runtime r(gfx);
     if (s) {
         tarot::add_screens(r);
         r.start("r_loader");
@@ -117,40 +133,83 @@ void measure(benchmark::State& st, const target& t, const screen_state* s) {
         r.add_screen("r_fon", [&r] { r.create<fon_only>(0, 0); });
         r.start("r_fon");
     }
-    for (int i = 0; i < 30; ++i) r.run_frame();  // sprites composed, atlases filled
-
+    for (int i = 0; i < warm_frames; ++i) r.run_frame();  // sprites composed, atlases filled
     std::vector<double> ms;
-    for (auto _ : st) {
+    for (int i = 0; i < frames_per_repetition; ++i) {
         if (fake) fake->clear_calls();
         const auto t0 = std::chrono::steady_clock::now();
         r.run_frame();
         ms.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count());
     }
     std::sort(ms.begin(), ms.end());
-    const double median = ms[ms.size() / 2];
-    const double p99 = ms[std::min(ms.size() - 1, ms.size() * 99 / 100)];
-    if (!s) background_median_ms[t.tag] = median;
-    st.counters["median_ms"] = median;
-    st.counters["p99_ms"] = p99;
-    if (s && background_median_ms.count(t.tag)) st.counters["x_bg"] = median / background_median_ms[t.tag];
+    return {ms[ms.size() / 2], ms[std::min(ms.size() - 1, ms.size() * 99 / 100)]};
 }
 
-int register_all() {
-    for (const target& t : targets) {
-        benchmark::RegisterBenchmark((std::string("frame/") + t.tag + "/background_only").c_str(),
-                                     [&t](benchmark::State& st) { measure(st, t, nullptr); })
-            ->Iterations(400)
-            ->Unit(benchmark::kMillisecond);
-        for (const auto& s : states)
-            benchmark::RegisterBenchmark((std::string("frame/") + t.tag + "/" + s.name).c_str(),
-                                         [&t, &s](benchmark::State& st) { measure(st, t, &s); })
-                ->Iterations(400)
-                ->Unit(benchmark::kMillisecond);
-    }
-    return 0;
+double median_of(std::vector<double> v) {
+    std::sort(v.begin(), v.end());
+    return v[v.size() / 2];
 }
-const int registered = register_all();
 
 }  // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+    bool windowed = false;
+    for (int i = 1; i < argc; ++i) {
+        if (!std::strcmp(argv[i], "--windowed")) {
+            windowed = true;
+        } else {
+            std::fprintf(stderr, "usage: bench_frame [--windowed]\n");
+            return 2;
+        }
+    }
+    std::vector<target> targets;
+    if (windowed) {
+        // Presenting is timed, not the wait for the display's next refresh (Mesa under Xvfb waits for one).
+        SDL_SetHint(SDL_HINT_RENDER_VSYNC, "0");
+        const char* driver = std::getenv("SDL_RENDER_DRIVER");
+        static const std::string tag = std::string("window_") + (driver && *driver ? driver : "default");
+        targets.push_back({tag.c_str(), kind::window, 720, 1280});
+    } else {
+        targets.assign(std::begin(headless_targets), std::end(headless_targets));
+    }
+    // In a window, the states that differ most in what they draw: a full set there takes minutes.
+    const std::vector<std::string> windowed_states = {"menu_start",      "picker_enlarged", "viewer_rest",
+                                                      "viewer_enlarged", "gallery",         "about"};
+    std::vector<const screen_state*> all = {nullptr};
+    for (const auto& s : states)
+        if (!windowed ||
+            std::find(windowed_states.begin(), windowed_states.end(), s.name) != windowed_states.end())
+            all.push_back(&s);
+    for (const target& t : targets) {
+        std::map<const screen_state*, std::vector<one_repetition>> reps;
+        // One backend for all: the art composed in the first round stays for the others.
+        auto gfx = make_backend(t);
+        install(*gfx);
+        for (int rep = 0; rep < repetitions; ++rep)
+            for (const screen_state* s : all) reps[s].push_back(measure(*gfx, s));
+        const auto median = [&](const screen_state* s, double one_repetition::*field) {
+            std::vector<double> v;
+            for (const auto& r : reps[s]) v.push_back(r.*field);
+            return median_of(v);
+        };
+        const double bg = median(nullptr, &one_repetition::median);
+        const bool fake = t.k == kind::fake;  // its background-only frame records one call: no ratio
+        std::printf("\nframe/%s: %d interleaved repetitions of %d frames, medians over them (%s)\n", t.tag,
+                    repetitions, frames_per_repetition, fake ? "us" : "ms");
+        std::printf("  %-22s %8s %8s %8s\n", "state", "median", "p99", "x_bg");
+        const double unit = fake ? 1000 : 1;
+        std::printf("  %-22s %8.3f %8.3f\n", "background_only", bg * unit,
+                    median(nullptr, &one_repetition::p99) * unit);
+        for (const screen_state* s : all) {
+            if (!s) continue;
+            const double m = median(s, &one_repetition::median);
+            std::printf("  %-22s %8.3f %8.3f", s->name, m * unit, median(s, &one_repetition::p99) * unit);
+            if (fake)
+                std::printf("\n");
+            else
+                std::printf(" %8.2f\n", m / bg);
+        }
+        std::fflush(stdout);
+    }
+    return 0;
+}

@@ -5,6 +5,7 @@
 #include "engine/markup.hpp"
 #include "engine/render.hpp"
 #include "engine/text_object.hpp"
+#include "fastest.hpp"
 #include "platform/assets.hpp"
 #include "platform/draw.hpp"
 #include "platform/sdl_backend.hpp"
@@ -32,6 +33,7 @@ struct world {
     world() {
         platform::sdl::options o;
         o.headless = true;
+        o.skip_unchanged = false;  // every frame drawn, to be timed
         o.canvas_w = 1024;
         o.canvas_h = 768;
         gfx = std::make_unique<platform::sdl::sdl_backend>(o);
@@ -78,26 +80,8 @@ void register_all() {
         {"text_format_draw", [] { text_format_draw(310, 400, w().laid, 0, 0, 0); }},
         {"text_render", [] { text_render(w().picture, 610, 400, 0, 0); }},
     };
-    for (const auto& [name, call] : ways)
-        benchmark::RegisterBenchmark(name, in_frames, call)
-            ->Repetitions(5)
-            ->ReportAggregatesOnly(true)
-            ->ComputeStatistics(
-                "min", [](const std::vector<double>& v) { return *std::min_element(v.begin(), v.end()); });
+    for (const auto& [name, call] : ways) bench::five_times(benchmark::RegisterBenchmark(name, in_frames, call));
 }
-
-// Keeps the fastest repetition of each, in microseconds a call; a busy machine only ever adds time.
-class fastest : public benchmark::ConsoleReporter {
-public:
-    std::map<std::string, double> us;
-    void ReportRuns(const std::vector<Run>& runs) override {
-        for (const auto& r : runs)
-            if (r.run_type == Run::RT_Aggregate && r.aggregate_name == "min")
-                us[r.run_name.function_name] =
-                    r.GetAdjustedRealTime() / benchmark::GetTimeUnitMultiplier(r.time_unit) * 1e6;
-        ConsoleReporter::ReportRuns(runs);
-    }
-};
 
 }  // namespace
 
@@ -106,7 +90,7 @@ int main(int argc, char** argv) {
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
     w();
     register_all();
-    fastest r;
+    bench::fastest r;
     benchmark::RunSpecifiedBenchmarks(&r);
     const double frame = r.us["frame"];
     const double special = r.us["draw_text_special"] - frame, drawn = r.us["text_format_draw"] - frame,
@@ -118,9 +102,13 @@ int main(int argc, char** argv) {
         "  draw_text_special / text_format_draw %.2fx, text_format_draw / text_render %.2fx, "
         "draw_text_special / text_render %.2fx\n",
         special / drawn, drawn / picture, special / picture);
+    // Failing only when an order is plainly reversed: the first two are within 1.5x of each other, and a
+    // loaded machine moves single figures by a fifth.
     const bool ordered = special > drawn && drawn > picture;
-    std::printf("  slowest to fastest: %s\n",
-                ordered ? "draw_text_special, text_format_draw, text_render" : "NOT in the expected order");
+    const bool reversed = special < 0.8 * drawn || drawn < 1.5 * picture;
+    std::printf("  slowest to fastest: %s\n", ordered    ? "draw_text_special, text_format_draw, text_render"
+                                              : reversed ? "NOT in the expected order"
+                                                         : "within noise of the expected order");
     benchmark::Shutdown();
-    return ordered ? 0 : 1;
+    return reversed ? 1 : 0;
 }

@@ -17,6 +17,11 @@ bool description_open() { return platform::rt().exists<_opisanie_karti>(); }
 
 }  // namespace
 
+void prepare_galereya() {
+    for (int n = 0; n < card_count; ++n)
+        platform::rt().gfx().prepare_sprite(spr_carts, n, _galereya_karti::picture_scale);
+}
+
 // ---------------------------------------------------------------- controller
 
 void _galereya_contr::on_create() {

@@ -14,10 +14,14 @@ struct _galereya_contr : grid::controller {
     void on_key_release(int key) override;
 };
 
+// Asks for the faces at the gallery's size ahead (see backend::prepare_sprite).
+void prepare_galereya();
+
 // One card of the grid; its picture is also the shape a tap must hit.
 struct _galereya_karti : grid::card {
-    int nmb = 0;        // the card shown
-    double scl = 0.16;  // scale of the picture
+    int nmb = 0;  // the card shown
+    static constexpr double picture_scale = 0.16;
+    double scl = picture_scale;  // scale of the picture
 
     const char* type_name() const override { return "_galereya_karti"; }
     void fields(platform::field_writer& out) const override;

@@ -6,6 +6,8 @@
 #include "globals.hpp"
 #include "platform/ads.hpp"
 #include "platform/draw.hpp"
+#include "screens/galereya.hpp"
+#include "screens/spisok_kard.hpp"
 #include "sprites.hpp"
 
 #ifndef TAROT_AD_UNIT_ID
@@ -33,6 +35,10 @@ void _loader::on_create() {
     scr_card_text_ru();
     scr_menu_text_ru();
     scr_znachenie_kart();
+    // The screens a tap or two away draw these first; with art composed in the background they are ready
+    // by then.
+    prepare_galereya();
+    prepare_spisok_kard();
 }
 
 void _loader::on_timer(int) { platform::rt().goto_next(); }

@@ -27,6 +27,12 @@ int used(int card_number) {
 
 }  // namespace
 
+void prepare_spisok_kard() {
+    auto& gfx = platform::rt().gfx();
+    gfx.prepare_sprite(spr_rubashka, 0, back_scale);
+    for (int n = 0; n < card_count; ++n) gfx.prepare_sprite(spr_carts, n, face_scale);
+}
+
 // ---------------------------------------------------------------- picker
 
 void _spisok_kard::on_create() {

@@ -4,6 +4,9 @@
 
 namespace tarot {
 
+// Asks for the backs and faces at the picker's size ahead (see backend::prepare_sprite).
+void prepare_spisok_kard();
+
 // The picker itself: background, drag tracking; creates the header and the cards.
 struct _spisok_kard : grid::controller {
     const char* type_name() const override { return "_spisok_kard"; }

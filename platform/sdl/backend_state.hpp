@@ -2,6 +2,7 @@
 // The state of the SDL backend, shared by its sources: each of them implements one concern of
 // sdl_backend (canvas and presenting, text, sprites, shapes, render targets, the cache cap, window events,
 // clock and services) on this one record.
+#include "composer.hpp"
 #include "platform/letterbox.hpp"
 #include "platform/sdl_backend.hpp"
 #include "sdl_internal.hpp"
@@ -23,10 +24,6 @@ struct texture_deleter {
     void operator()(SDL_Texture* t) const { SDL_DestroyTexture(t); }
 };
 using texture_ptr = std::unique_ptr<SDL_Texture, texture_deleter>;
-struct surface_deleter {
-    void operator()(SDL_Surface* s) const { SDL_FreeSurface(s); }
-};
-using surface_ptr = std::unique_ptr<SDL_Surface, surface_deleter>;
 
 // SDL_Quit ends every subsystem at once, so only the last backend alive calls it.
 inline int live_backends = 0;
@@ -71,7 +68,8 @@ using namespace detail;
 
 struct sdl_backend::impl {
     struct level_rec {
-        texture_ptr tex;
+        texture_ptr tex;     // made when first drawn through the renderer
+        surface_ptr pixels;  // software, until a texture is made: ARGB8888, blended by hand where drawn 1:1
         std::size_t bytes = 0;
         std::uint64_t used = 0;  // the frame it was last drawn in
     };
@@ -90,6 +88,8 @@ struct sdl_backend::impl {
             std::uint64_t seen = 0;  // the last frame
         };
         std::array<drawn_at, 4> recent{};
+        int id = 0;
+        std::uint64_t generation = 0;  // of its definition: a level composed for an older one is dropped
     };
     struct target_rec {
         texture_ptr tex;
@@ -135,6 +135,11 @@ struct sdl_backend::impl {
 
     std::unordered_map<int, sprite_rec> sprites;
     int next_copy_sprite = 1000;
+    std::uint64_t next_generation = 1;
+    svg_files svgs;                        // every SVG defined, read once
+    layer_cache layers{6u << 20};          // pictures of the SVGs under many frames
+    std::unique_ptr<composer> background;  // composes away from the frame, when it does
+    std::uint64_t levels_arrived = 0;      // levels the composer has finished
 
     std::unordered_map<int, target_rec> targets;  // live ones only: lost and freed ids are absent
     int next_target = 1;
@@ -179,7 +184,7 @@ struct sdl_backend::impl {
     }
     void canvas_begin();
     double replay_level = 0;  // the level of the sprite call being replayed
-    double sprite_level(sprite_rec& r, double xs, double ys);
+    double sprite_level(sprite_rec& r, int frame, double xs, double ys);
 
     void start(const options& o);
     ~impl();
@@ -197,7 +202,13 @@ struct sdl_backend::impl {
     int font_slot(int id);
     font_atlas* drawn_font(int id, double s);
     TTF_Font* sized_font(int id, double scale);
-    SDL_Texture* level_texture(sprite_rec& r, int frame, double level);
+    level_rec& composed_level(sprite_rec& r, int frame, double level);
+    double level_to_draw(sprite_rec& r, int frame, double level, double drawn);
+    compose_job prepare(const sprite_rec& r, int frame, double level);
+    texture_ptr texture_from(const sprite_rec& r, SDL_Surface* pixels);
+    void fill_level(level_rec& slot, const sprite_rec& r, surface_ptr composed);
+    SDL_Texture* level_tex(level_rec& slot, const sprite_rec& r);
+    void take_composed();
     double steady_level(sprite_rec& r, double drawn, double s);
     std::size_t cache_bytes() const;
     void trim_caches();

@@ -87,6 +87,9 @@ void sdl_backend::impl::start(const options& o) {
         for (auto& c : canvas) c = make_canvas();
         unbind();
     }
+    using composing = options::composing;
+    if (o.art == composing::in_background || (o.art == composing::automatic && !o.headless))
+        background = std::make_unique<composer>(layers);
     SDL_StartTextInput();
     start_ticks = SDL_GetTicks64();
 }
@@ -179,6 +182,7 @@ void sdl_backend::impl::use_output(int w, int h) {
 }
 
 sdl_backend::impl::~impl() {
+    background.reset();  // its job under way finishes first
     if (counted) SDL_StopTextInput();
     sprites.clear();
     targets.clear();
@@ -330,6 +334,7 @@ void sdl_backend::impl::present_soft() {
 
 void sdl_backend::end_frame() {
     auto& m = *impl_;
+    m.take_composed();  // skipped or not, so that a level arriving changes the next frame
     m.stack.clear();
     m.unbind();
     draw_message();

@@ -9,8 +9,12 @@
 
 #include <cstdint>
 #include <functional>
+#include <map>
+#include <memory>
+#include <mutex>
 #include <string>
 #include <string_view>
+#include <tuple>
 #include <unordered_map>
 #include <vector>
 
@@ -124,6 +128,11 @@ void blend_fill(SDL_Surface* dst, int x0, int y0, int x1, int y1, SDL_Color col)
 
 // --- pictures -----------------------------------------------------------------------------------
 
+// Blends the ARGB8888 (straight alpha) picture src onto the ARGB8888 surface dst with its top-left corner
+// at (x, y), inside dst's clip, exactly as SDL's software renderer copies such a texture with
+// SDL_BLENDMODE_BLEND and no modulation.
+void blend_sprite(SDL_Surface* dst, const SDL_Surface* src, int x, int y);
+
 // A copy of an ARGB8888 picture (a render target's pixels) for blending by hand onto a surface of our own:
 // only the runs of each row that hold some non-transparent pixel are kept, so that the mostly empty
 // picture of a text costs little more than its ink to draw.
@@ -149,14 +158,71 @@ private:
 
 // --- sprite composing ---------------------------------------------------------------------------
 
+struct surface_deleter {
+    void operator()(SDL_Surface* s) const { SDL_FreeSurface(s); }
+};
+using surface_ptr = std::unique_ptr<SDL_Surface, surface_deleter>;
+
 // Gives the font of the font table at its pixel size times scale, owned by the caller of compose_frame;
 // nullptr when the font is not defined.
 using font_source = std::function<TTF_Font*(int font, double scale)>;
 
-// Composes one frame of a sprite at any scale of its full size into a new RGBA32
-// surface: SVG layers rasterised into their scaled boxes, text layers typeset at the scaled size.
-// Throws std::runtime_error naming the file when an SVG cannot be read or parsed.
-SDL_Surface* compose_frame(const sprite_def& def, int frame, double scale, const font_source& fonts);
+// An SVG file as read once at start-up. `shared`: more than one sprite frame draws it (a card's base and
+// border under every face), so its pictures are worth keeping (see layer_cache).
+struct svg_file {
+    std::string path;
+    std::shared_ptr<const std::string> text;
+    bool shared = false;
+};
+using svg_files = std::unordered_map<std::string, svg_file>;  // by path
+
+// Reads an SVG file, throwing std::runtime_error naming it when it cannot be read or holds no <svg>.
+std::shared_ptr<const std::string> read_svg(const std::string& path);
+
+// A frame of a sprite ready to be composed at one scale, on any thread: its SVG layers with their text
+// and box, its text layers already typeset (SDL_ttf's fonts stay on the thread that opened them).
+struct compose_layer {
+    svg_file svg;         // its text empty for a text layer
+    int w = 0, h = 0;     // the SVG's box, 0 following the other side
+    surface_ptr typeset;  // nullptr for an empty text
+    int x = 0, y = 0;     // its top-left corner
+};
+struct compose_job {
+    std::string name;
+    int w = 0, h = 0;
+    std::vector<compose_layer> layers;
+    std::size_t bytes() const { return static_cast<std::size_t>(w) * static_cast<std::size_t>(h) * 4; }
+};
+
+// Pictures of shared SVG files by file and size, least recently used out first beyond `cap` bytes. Safe
+// to use from two threads.
+class layer_cache {
+public:
+    static constexpr long long largest_area = 512 * 512;  // pixels of a picture worth keeping
+    explicit layer_cache(std::size_t cap) : cap_(cap) {}
+    std::shared_ptr<SDL_Surface> find(const std::string& path, int w, int h);
+    void keep(const std::string& path, int w, int h, std::shared_ptr<SDL_Surface> picture);
+    std::size_t bytes() const;
+
+private:
+    struct entry {
+        std::shared_ptr<SDL_Surface> picture;
+        std::uint64_t used = 0;
+    };
+    mutable std::mutex mutex_;
+    std::map<std::tuple<std::string, int, int>, entry> entries_;
+    std::size_t cap_, bytes_ = 0;
+    std::uint64_t tick_ = 0;
+};
+
+// Typesets the text layers and lists every layer of one frame at `scale` times its full size. Throws
+// std::runtime_error when a text layer's font is not defined. Main thread only.
+compose_job prepare_frame(const sprite_def& def, int frame, double scale, const font_source& fonts,
+                          const svg_files& files);
+// Composes a prepared frame into a new RGBA32 surface: SVG layers rasterised into their boxes (through
+// `cache` for shared files), text layers laid over them in order. Any thread. Throws std::runtime_error
+// naming the file when an SVG cannot be parsed.
+surface_ptr compose(const compose_job& job, layer_cache& cache);
 
 // Size of a sprite of w x h at a mip level's scale, never below 1 x 1.
 inline int level_extent(int full, double scale) {

@@ -1,9 +1,11 @@
 // Composing a sprite frame at one mip level: each layer is made at that level's resolution (nanosvg for
-// SVG, SDL_ttf at the scaled pixel size for text) and laid over the ones below.
+// SVG, SDL_ttf at the scaled pixel size for text) and laid over the ones below. Typesetting happens on the
+// main thread (prepare_frame); rasterising and laying over, the costly part, on any (compose).
 #include "sdl_internal.hpp"
 
 #include <SDL_image.h>
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
 #include <stdexcept>
@@ -13,11 +15,6 @@
 namespace platform::sdl::detail {
 
 namespace {
-
-struct surface_deleter {
-    void operator()(SDL_Surface* s) const { SDL_FreeSurface(s); }
-};
-using surface_ptr = std::unique_ptr<SDL_Surface, surface_deleter>;
 
 int round_px(double v) { return static_cast<int>(std::lround(v)); }
 
@@ -52,20 +49,16 @@ void over(SDL_Surface* dst, SDL_Surface* layer, int x, int y) {
     }
 }
 
-surface_ptr rasterise_svg(const svg_layer& l, double scale) {
-    std::size_t size = 0;
-    std::unique_ptr<char, void (*)(void*)> text(static_cast<char*>(SDL_LoadFile(l.file.c_str(), &size)), SDL_free);
-    if (!text) throw std::runtime_error("cannot open SVG " + l.file + ": " + SDL_GetError());
-    // SDL_image keeps what nanosvg made of a file that is no SVG at all, so such files stop here.
-    if (std::string_view(text.get(), size).find("<svg") == std::string_view::npos)
-        throw std::runtime_error("cannot parse SVG " + l.file + ": no <svg> element");
-    // nanosvg fits the picture into the box keeping its proportions; a zero side follows the other.
-    const int w = l.w > 0 ? level_extent(static_cast<int>(std::lround(l.w)), scale) : 0;
-    const int h = l.h > 0 ? level_extent(static_cast<int>(std::lround(l.h)), scale) : 0;
-    SDL_RWops* rw = SDL_RWFromConstMem(text.get(), static_cast<int>(size));
+surface_ptr rasterise_svg(const svg_file& f, int w, int h) {
+    SDL_RWops* rw = SDL_RWFromConstMem(f.text->data(), static_cast<int>(f.text->size()));
     surface_ptr s(rw ? IMG_LoadSizedSVG_RW(rw, w, h) : nullptr);
     if (rw) SDL_RWclose(rw);
-    if (!s) throw std::runtime_error("cannot parse SVG " + l.file + ": " + IMG_GetError());
+    if (!s) throw std::runtime_error("cannot parse SVG " + f.path + ": " + IMG_GetError());
+    // Kept pictures are read by two threads; converting one would write its blit map.
+    if (s->format->format != SDL_PIXELFORMAT_RGBA32) {
+        s.reset(SDL_ConvertSurfaceFormat(s.get(), SDL_PIXELFORMAT_RGBA32, 0));
+        if (!s) throw std::runtime_error("cannot convert SVG " + f.path + ": " + SDL_GetError());
+    }
     return s;
 }
 
@@ -90,28 +83,100 @@ surface_ptr typeset(const sprite_def& def, const text_layer& l, double scale, co
 
 }  // namespace
 
-SDL_Surface* compose_frame(const sprite_def& def, int frame, double scale, const font_source& fonts) {
-    surface_ptr out(SDL_CreateRGBSurfaceWithFormat(0, level_extent(def.width, scale),
-                                                   level_extent(def.height, scale), 32, SDL_PIXELFORMAT_RGBA32));
-    if (!out) throw std::runtime_error("cannot compose sprite " + def.name + ": " + SDL_GetError());
-    SDL_FillRect(out.get(), nullptr, 0);
-    for (const auto& layer : def.frames[static_cast<std::size_t>(frame)]) {
-        std::visit(
-            [&](const auto& l) {
-                using L = std::decay_t<decltype(l)>;
-                if constexpr (std::is_same_v<L, svg_layer>) {
-                    const auto s = rasterise_svg(l, scale);
-                    over(out.get(), s.get(), round_px(l.x * scale), round_px(l.y * scale));
-                } else {
-                    const auto s = typeset(def, l, scale, fonts);
-                    if (s)
-                        over(out.get(), s.get(), round_px(l.x * scale - s->w / 2.0),
-                             round_px(l.y * scale - s->h / 2.0));
-                }
-            },
-            layer);
+std::shared_ptr<const std::string> read_svg(const std::string& path) {
+    std::size_t size = 0;
+    std::unique_ptr<char, void (*)(void*)> text(static_cast<char*>(SDL_LoadFile(path.c_str(), &size)), SDL_free);
+    if (!text) throw std::runtime_error("cannot open SVG " + path + ": " + SDL_GetError());
+    // SDL_image keeps what nanosvg made of a file that is no SVG at all, so such files stop here.
+    auto kept = std::make_shared<const std::string>(text.get(), size);
+    if (kept->find("<svg") == std::string::npos)
+        throw std::runtime_error("cannot parse SVG " + path + ": no <svg> element");
+    return kept;
+}
+
+std::shared_ptr<SDL_Surface> layer_cache::find(const std::string& path, int w, int h) {
+    const std::lock_guard lock(mutex_);
+    const auto it = entries_.find({path, w, h});
+    if (it == entries_.end()) return nullptr;
+    it->second.used = ++tick_;
+    return it->second.picture;
+}
+
+void layer_cache::keep(const std::string& path, int w, int h, std::shared_ptr<SDL_Surface> picture) {
+    const std::lock_guard lock(mutex_);
+    const auto size = [](const SDL_Surface& s) { return static_cast<std::size_t>(s.pitch) * s.h; };
+    auto& e = entries_[{path, w, h}];
+    if (e.picture) bytes_ -= size(*e.picture);
+    e = {std::move(picture), ++tick_};
+    bytes_ += size(*e.picture);
+    while (bytes_ > cap_ && entries_.size() > 1) {
+        const auto oldest = std::min_element(entries_.begin(), entries_.end(), [](const auto& a, const auto& b) {
+            return a.second.used < b.second.used;
+        });
+        bytes_ -= size(*oldest->second.picture);
+        entries_.erase(oldest);
     }
-    return out.release();
+}
+
+std::size_t layer_cache::bytes() const {
+    const std::lock_guard lock(mutex_);
+    return bytes_;
+}
+
+compose_job prepare_frame(const sprite_def& def, int frame, double scale, const font_source& fonts,
+                          const svg_files& files) {
+    compose_job job;
+    job.name = def.name;
+    job.w = level_extent(def.width, scale);
+    job.h = level_extent(def.height, scale);
+    for (const auto& layer : def.frames[static_cast<std::size_t>(frame)]) {
+        compose_layer out;
+        if (const auto* l = std::get_if<svg_layer>(&layer)) {
+            const auto f = files.find(l->file);
+            if (f == files.end())
+                throw std::runtime_error("sprite " + def.name + ": SVG " + l->file + " not read");
+            out.svg = f->second;
+            // nanosvg fits the picture into the box keeping its proportions; a zero side follows the other.
+            out.w = l->w > 0 ? level_extent(static_cast<int>(std::lround(l->w)), scale) : 0;
+            out.h = l->h > 0 ? level_extent(static_cast<int>(std::lround(l->h)), scale) : 0;
+            out.x = round_px(l->x * scale);
+            out.y = round_px(l->y * scale);
+        } else {
+            const auto& t = std::get<text_layer>(layer);
+            out.typeset = typeset(def, t, scale, fonts);
+            if (!out.typeset) continue;
+            out.x = round_px(t.x * scale - out.typeset->w / 2.0);
+            out.y = round_px(t.y * scale - out.typeset->h / 2.0);
+        }
+        job.layers.push_back(std::move(out));
+    }
+    return job;
+}
+
+surface_ptr compose(const compose_job& job, layer_cache& cache) {
+    surface_ptr out(SDL_CreateRGBSurfaceWithFormat(0, job.w, job.h, 32, SDL_PIXELFORMAT_RGBA32));
+    if (!out) throw std::runtime_error("cannot compose sprite " + job.name + ": " + SDL_GetError());
+    SDL_FillRect(out.get(), nullptr, 0);
+    for (const auto& l : job.layers) {
+        if (!l.svg.text) {
+            over(out.get(), l.typeset.get(), l.x, l.y);
+            continue;
+        }
+        // Only pictures the size of a grid's card or so are kept: many faces are composed at that size
+        // together, and a large picture would hold memory for one face at a time.
+        const long long side = std::max(l.w, l.h);
+        if (!l.svg.shared || side * side > layer_cache::largest_area) {
+            over(out.get(), rasterise_svg(l.svg, l.w, l.h).get(), l.x, l.y);
+            continue;
+        }
+        auto picture = cache.find(l.svg.path, l.w, l.h);
+        if (!picture) {
+            picture = std::shared_ptr<SDL_Surface>(rasterise_svg(l.svg, l.w, l.h).release(), SDL_FreeSurface);
+            cache.keep(l.svg.path, l.w, l.h, picture);
+        }
+        over(out.get(), picture.get(), l.x, l.y);
+    }
+    return out;
 }
 
 }  // namespace platform::sdl::detail

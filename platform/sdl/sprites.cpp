@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <bit>
+#include <cmath>
 #include <stdexcept>
 #include <string>
 
@@ -30,17 +31,16 @@ std::uint64_t level_key(int frame, double level) {
 }  // namespace
 
 void sdl_backend::define_sprite(int id, const sprite_def& def) {
-    // Only check the files here, so that a bad one stops start-up naming it; nothing is rasterised until
+    auto& m = *impl_;
+    // Each file is read once here, so that a bad one stops start-up naming it; nothing is rasterised until
     // the sprite is drawn at some size.
     for (const auto& frame : def.frames)
         for (const auto& layer : frame)
             if (const auto* svg = std::get_if<svg_layer>(&layer)) {
-                std::size_t size = 0;
-                std::unique_ptr<char, void (*)(void*)> text(
-                    static_cast<char*>(SDL_LoadFile(svg->file.c_str(), &size)), SDL_free);
-                if (!text) throw std::runtime_error("cannot open SVG " + svg->file + ": " + SDL_GetError());
-                if (std::string_view(text.get(), size).find("<svg") == std::string_view::npos)
-                    throw std::runtime_error("cannot parse SVG " + svg->file + ": no <svg> element");
+                if (const auto known = m.svgs.find(svg->file); known != m.svgs.end())
+                    known->second.shared = true;
+                else
+                    m.svgs[svg->file] = svg_file{svg->file, read_svg(svg->file), false};
             }
     impl::sprite_rec r;
     r.def = def;
@@ -49,7 +49,8 @@ void sdl_backend::define_sprite(int id, const sprite_def& def) {
     r.xorigin = def.xorigin;
     r.yorigin = def.yorigin;
     r.frames = static_cast<int>(def.frames.size());
-    auto& m = *impl_;
+    r.id = id;
+    r.generation = m.next_generation++;
     if (const auto old = m.sprites.find(id); old != m.sprites.end())
         for (const auto& [key, level] : old->second.levels) m.level_bytes -= level.bytes;
     m.sprites[id] = std::move(r);
@@ -86,41 +87,130 @@ double sdl_backend::impl::steady_level(sprite_rec& r, double drawn, double s) {
 
 // The level a sprite drawn at (xs, ys) is drawn from now. A picture in a render target is made once and
 // made again after a loss, so what goes into it must not depend on what was drawn before: the ladder's
-// level, never the steady one.
-double sdl_backend::impl::sprite_level(sprite_rec& r, double xs, double ys) {
+// level, never the steady one. With art composed in the background, the level composed that stands in
+// for it (see level_to_draw): the call kept for the end of the frame then changes when the level arrives.
+double sdl_backend::impl::sprite_level(sprite_rec& r, int frame, double xs, double ys) {
     const double s = view_scale();
     const double drawn = std::max(std::abs(xs), std::abs(ys)) * s;
-    if (!(drawn > 0) || !std::isfinite(drawn)) return 0;
-    return stack.empty() ? steady_level(r, drawn, s) : level_scale(drawn, s, r.width, r.height);
+    if (!(drawn > 0) || !std::isfinite(drawn) || r.frames <= 0) return 0;
+    const double level = stack.empty() ? steady_level(r, drawn, s) : level_scale(drawn, s, r.width, r.height);
+    if (r.copy) return level;
+    return level_to_draw(r, ((frame % r.frames) + r.frames) % r.frames, level, drawn);
+}
+
+texture_ptr sdl_backend::impl::texture_from(const sprite_rec& r, SDL_Surface* pixels) {
+    texture_ptr t(SDL_CreateTextureFromSurface(renderer, pixels));
+    if (!t) throw std::runtime_error("cannot make a texture for sprite " + r.def.name + ": " + SDL_GetError());
+    SDL_SetTextureBlendMode(t.get(), SDL_BLENDMODE_BLEND);
+    SDL_SetTextureScaleMode(t.get(), r.smooth ? SDL_ScaleModeLinear : SDL_ScaleModeNearest);
+    return t;
+}
+
+// A composed level into its slot. Software: kept as the pixels the texture would hold, since most draws
+// are 1:1 and those are blended by hand; the texture is made only for a draw that scales, flips or tints.
+void sdl_backend::impl::fill_level(level_rec& slot, const sprite_rec& r, surface_ptr composed) {
+    const std::size_t bytes = static_cast<std::size_t>(composed->w) * static_cast<std::size_t>(composed->h) * 4;
+    if (soft) {
+        slot.pixels.reset(SDL_ConvertSurfaceFormat(composed.get(), SDL_PIXELFORMAT_ARGB8888, 0));
+        if (!slot.pixels)
+            throw std::runtime_error("cannot keep the pixels of sprite " + r.def.name + ": " + SDL_GetError());
+    } else {
+        slot.tex = texture_from(r, composed.get());
+    }
+    slot.bytes = bytes;
+    level_bytes += bytes;
+}
+
+// A level drawn scaled, flipped or tinted becomes a texture, and gives up its pixels: the ladder's steps
+// of a growing card are drawn so, and keeping both would double them.
+SDL_Texture* sdl_backend::impl::level_tex(level_rec& slot, const sprite_rec& r) {
+    if (slot.tex) return slot.tex.get();
+    // From the composed format, as when it is made at once: SDL picks the texture's format by the
+    // surface's, and blends a flipped or scaled copy differently by format.
+    surface_ptr composed(SDL_ConvertSurfaceFormat(slot.pixels.get(), SDL_PIXELFORMAT_RGBA32, 0));
+    if (!composed)
+        throw std::runtime_error("cannot make a texture for sprite " + r.def.name + ": " + SDL_GetError());
+    slot.tex = texture_from(r, composed.get());
+    slot.pixels.reset();
+    return slot.tex.get();
+}
+
+compose_job sdl_backend::impl::prepare(const sprite_rec& r, int frame, double level) {
+    return prepare_frame(
+        r.def, frame, level, [this](int id, double s) { return sized_font(id, s); }, svgs);
 }
 
 // The frame composed at `level` times its full size, made when first asked for.
-SDL_Texture* sdl_backend::impl::level_texture(sprite_rec& r, int frame, double level) {
-    const auto made = [&](SDL_Surface* pixels) {
-        texture_ptr t(SDL_CreateTextureFromSurface(renderer, pixels));
-        if (!t) throw std::runtime_error("cannot make a texture for sprite " + r.def.name + ": " + SDL_GetError());
-        SDL_SetTextureBlendMode(t.get(), SDL_BLENDMODE_BLEND);
-        SDL_SetTextureScaleMode(t.get(), r.smooth ? SDL_ScaleModeLinear : SDL_ScaleModeNearest);
-        return t;
-    };
-    if (r.copy) {  // a copy of a target has one size only
-        if (!r.copy_tex) r.copy_tex = made(r.copy.get());
-        return r.copy_tex.get();
-    }
+sdl_backend::impl::level_rec& sdl_backend::impl::composed_level(sprite_rec& r, int frame, double level) {
     level_rec& slot = r.levels[level_key(frame, level)];
     slot.used = frames_shown;
-    if (slot.tex) return slot.tex.get();
-    surface_ptr pixels;
+    if (slot.tex || slot.pixels) return slot;
     try {
-        pixels.reset(compose_frame(r.def, frame, level, [this](int id, double s) { return sized_font(id, s); }));
-        slot.tex = made(pixels.get());
+        fill_level(slot, r, compose(prepare(r, frame, level), layers));
     } catch (...) {
         r.levels.erase(level_key(frame, level));
         throw;
     }
-    slot.bytes = static_cast<std::size_t>(pixels->w) * static_cast<std::size_t>(pixels->h) * 4;
-    level_bytes += slot.bytes;
-    return slot.tex.get();
+    return slot;
+}
+
+// What to draw the level from now. Inline, and into render targets (whose pictures must not depend on
+// timing), and before the first frame is shown (nothing on screen waits yet): the level itself, composed
+// when drawn. Otherwise a missing level is asked of the composer and the nearest composed one of the same
+// frame stands in, the smallest larger one first; 0 when there is none yet. A level composed ahead at
+// exactly the drawn size goes before the ladder's.
+double sdl_backend::impl::level_to_draw(sprite_rec& r, int frame, double level, double drawn) {
+    if (!background || !stack.empty() || frames_shown == 0) return level;
+    const auto composed = [&](double l) {
+        const auto it = r.levels.find(level_key(frame, l));
+        return it != r.levels.end() && (it->second.tex || it->second.pixels);
+    };
+    if (composed(level)) return level;
+    if (level != drawn && composed(drawn)) return drawn;
+    const level_id id{r.id, level_key(frame, level), r.generation};
+    if (background->has(id))
+        background->request_again(id);
+    else
+        background->request(id, prepare(r, frame, level), false);
+    double best = 0;
+    for (auto& [key, l] : r.levels) {
+        if (static_cast<int>(key >> 32) != frame || !(l.tex || l.pixels)) continue;
+        const double v = std::bit_cast<float>(static_cast<std::uint32_t>(key));
+        if (best == 0 || (v >= level ? best < level || v < best : best < level && v > best)) best = v;
+    }
+    return best;
+}
+
+// At the end of a frame: drops what it no longer asked for, and installs the levels the composer has
+// finished, for the next frame to draw.
+void sdl_backend::impl::take_composed() {
+    if (!background) return;
+    background->frame_done();
+    for (auto& done : background->take_finished()) {
+        const auto it = sprites.find(done.id.sprite);
+        if (it == sprites.end() || it->second.generation != done.id.generation) continue;
+        if (!done.pixels) throw std::runtime_error(done.error);
+        level_rec& slot = it->second.levels[done.id.level];
+        slot.used = frames_shown;
+        if (slot.tex || slot.pixels) continue;
+        fill_level(slot, it->second, std::move(done.pixels));
+        ++levels_arrived;
+    }
+}
+
+void sdl_backend::prepare_sprite(int id, int frame, double scale) {
+    auto& m = *impl_;
+    const auto it = m.sprites.find(id);
+    if (!m.background || it == m.sprites.end() || it->second.copy || it->second.frames <= 0 || !(scale > 0) ||
+        !std::isfinite(scale))
+        return;
+    auto& r = it->second;
+    frame = ((frame % r.frames) + r.frames) % r.frames;
+    // At the size it will be drawn, as a sprite held at one scale is; never beyond the ladder's top.
+    const double level = std::min(scale * m.scale, 4096.0 / std::max({r.width, r.height, 1}));
+    const level_id lid{id, level_key(frame, level), r.generation};
+    if (r.levels.count(lid.level) || m.background->has(lid)) return;
+    m.background->request(lid, m.prepare(r, frame, level), true);
 }
 
 // Draws the part (l, t, w, h) of the sprite, in full-size pixels and inside the sprite, so that its corner
@@ -131,18 +221,30 @@ void sdl_backend::impl::draw_region(sprite_rec& r, int frame, double l, double t
     const double x2 = ax + w * xs, y2 = ay + h * ys;
     if (r.frames <= 0 || r.width <= 0 || r.height <= 0 || xs == 0 || ys == 0 || !ready()) return;
     if (!usable(ax) || !usable(ay) || !usable(x2) || !usable(y2)) return;
+    if (!(level > 0)) return;  // nothing composed yet
     frame = ((frame % r.frames) + r.frames) % r.frames;
     const double s = view_scale();
-    SDL_Texture* tex = level_texture(r, frame, level);
+    level_rec* lv = nullptr;
+    if (r.copy) {  // a copy of a target has one size only
+        if (!r.copy_tex) r.copy_tex = texture_from(r, r.copy.get());
+    } else {
+        lv = &composed_level(r, frame, level);
+    }
     int tw = 0, th = 0;
-    SDL_QueryTexture(tex, nullptr, nullptr, &tw, &th);
+    if (lv && lv->pixels) {
+        tw = lv->pixels->w;
+        th = lv->pixels->h;
+    } else {
+        SDL_QueryTexture(lv ? lv->tex.get() : r.copy_tex.get(), nullptr, nullptr, &tw, &th);
+    }
     const double kx = double(tw) / r.width, ky = double(th) / r.height;
     const SDL_Rect src{static_cast<int>(std::lround(l * kx)), static_cast<int>(std::lround(t * ky)),
                        std::max(1, static_cast<int>(std::lround(w * kx))),
                        std::max(1, static_cast<int>(std::lround(h * ky)))};
     SDL_FRect dst{static_cast<float>(std::min(ax, x2) * s), static_cast<float>(std::min(ay, y2) * s),
                   static_cast<float>(std::abs(w * xs) * s), static_cast<float>(std::abs(h * ys) * s)};
-    if (whole && std::abs(dst.w - tw) <= 1 && std::abs(dst.h - th) <= 1) {
+    const bool one_to_one = whole && std::abs(dst.w - tw) <= 1 && std::abs(dst.h - th) <= 1;
+    if (one_to_one) {
         // Composed at the size it is drawn: its pixels go 1:1 onto the nearest whole pixels, neither
         // stretched by the rounding of its size nor shifted by SDL's truncation of its corner.
         dst = SDL_FRect{std::floor(dst.x + 0.5f), std::floor(dst.y + 0.5f), static_cast<float>(tw),
@@ -150,6 +252,15 @@ void sdl_backend::impl::draw_region(sprite_rec& r, int frame, double l, double t
     }
     const int flip = (xs < 0 ? SDL_FLIP_HORIZONTAL : 0) | (ys < 0 ? SDL_FLIP_VERTICAL : 0);
     const SDL_Color c = sdl_colour(blend, alpha);
+    if (one_to_one && !flip && soft && stack.empty() && lv && lv->pixels && c.r == 255 && c.g == 255 &&
+        c.b == 255 && c.a == 255) {
+        // SDL's software blit of a picture with alpha goes one pixel at a time, and the background and an
+        // enlarged card are most of a frame.
+        SDL_RenderFlush(renderer);  // what was drawn before lies below
+        blend_sprite(soft_canvas.get(), lv->pixels.get(), static_cast<int>(dst.x), static_cast<int>(dst.y));
+        return;
+    }
+    SDL_Texture* tex = lv ? level_tex(*lv, r) : r.copy_tex.get();
     SDL_SetTextureColorMod(tex, c.r, c.g, c.b);
     SDL_SetTextureAlphaMod(tex, c.a);
     SDL_RenderCopyExF(renderer, tex, whole ? nullptr : &src, &dst, 0, nullptr,
@@ -167,11 +278,12 @@ void sdl_backend::draw_sprite(int id, int frame, double x, double y, double xsca
             c.id = id, c.frame = frame;
             c.v = {x, y, xscale, yscale};
             c.col = blend, c.alpha = alpha;
-            c.level = m.sprite_level(r, xscale, yscale);
+            c.level = m.sprite_level(r, frame, xscale, yscale);
         }))
         return;
     m.draw_region(r, frame, 0, 0, r.width, r.height, x - r.xorigin * xscale, y - r.yorigin * yscale, xscale,
-                  yscale, blend, alpha, true, m.replaying ? m.replay_level : m.sprite_level(r, xscale, yscale));
+                  yscale, blend, alpha, true,
+                  m.replaying ? m.replay_level : m.sprite_level(r, frame, xscale, yscale));
 }
 
 void sdl_backend::draw_sprite_part(int id, int frame, double left, double top, double w, double h, double x,
@@ -185,7 +297,7 @@ void sdl_backend::draw_sprite_part(int id, int frame, double left, double top, d
             c.id = id, c.frame = frame;
             c.v = {left, top, w, h, x, y, xscale, yscale};
             c.col = blend, c.alpha = alpha;
-            c.level = m.sprite_level(r, xscale, yscale);
+            c.level = m.sprite_level(r, frame, xscale, yscale);
         }))
         return;
     // Clip the part to the sprite, moving its corner with it; SDL would stretch a clipped source instead.
@@ -193,7 +305,7 @@ void sdl_backend::draw_sprite_part(int id, int frame, double left, double top, d
     const double rr = std::min(left + w, double(r.width)), b = std::min(top + h, double(r.height));
     if (rr <= l || b <= t) return;
     m.draw_region(r, frame, l, t, rr - l, b - t, x + (l - left) * xscale, y + (t - top) * yscale, xscale, yscale,
-                  blend, alpha, false, m.replaying ? m.replay_level : m.sprite_level(r, xscale, yscale));
+                  blend, alpha, false, m.replaying ? m.replay_level : m.sprite_level(r, frame, xscale, yscale));
 }
 
 }  // namespace platform::sdl

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
@@ -16,6 +17,7 @@
 #include <optional>
 #include <stdexcept>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <unistd.h>
@@ -117,6 +119,20 @@ protected:
         gfx->define_sprite(id, d);
     }
 
+    // White stripes 4 px wide, 4 apart, on a clear 400 x 200 sprite.
+    platform::sprite_def stripes() {
+        std::string svg = "<svg xmlns='http://www.w3.org/2000/svg' viewBox='0 0 400 200'>";
+        for (int x = 0; x < 400; x += 8)
+            svg += "<rect x='" + std::to_string(x) + "' y='0' width='4' height='200' fill='#ffffff'/>";
+        svg += "</svg>";
+        platform::sprite_def d;
+        d.name = "stripes";
+        d.width = 400;
+        d.height = 200;
+        d.frames = {{platform::svg_layer{write("stripes.svg", svg), 0, 0, 400, 200}}};
+        return d;
+    }
+
     rgb at(int x, int y) { return of_pixel(gfx->pixel(x, y)); }
 
     // Bounds of the pixels of the finished frame inside [x0, x1) x [y0, y1) brighter than `floor`.
@@ -185,16 +201,7 @@ TEST_F(sdl_backend_test, sprite_lands_on_its_origin_at_every_scale_and_mirrors) 
 TEST_F(sdl_backend_test, sprites_are_composed_at_the_resolution_they_are_drawn) {
     // White and black stripes 4 px wide at full size: 1 px wide at a quarter. Composed at a smaller
     // level and enlarged, or at full size and shrunk, they would blur to grey.
-    std::string svg = "<svg xmlns='http://www.w3.org/2000/svg' viewBox='0 0 400 200'>";
-    for (int x = 0; x < 400; x += 8)
-        svg += "<rect x='" + std::to_string(x) + "' y='0' width='4' height='200' fill='#ffffff'/>";
-    svg += "</svg>";
-    platform::sprite_def d;
-    d.name = "stripes";
-    d.width = 400;
-    d.height = 200;
-    d.frames = {{platform::svg_layer{write("stripes.svg", svg), 0, 0, 400, 200}}};
-    gfx->define_sprite(4, d);
+    gfx->define_sprite(4, stripes());
     for (const double s : {0.25, 0.5}) {
         SCOPED_TRACE(s);
         gfx->draw_sprite(4, 0, 100, 100, s, s, white, 1);
@@ -204,6 +211,86 @@ TEST_F(sdl_backend_test, sprites_are_composed_at_the_resolution_they_are_drawn) 
         for (int x = 110; x < 180; ++x) weak += std::abs(at(x, 120).r - at(x + stripe, 120).r) < 200;
         EXPECT_EQ(weak, 0);
     }
+}
+
+// Composing in the background: a frame draws the nearest level composed, scaled, or nothing, and never
+// waits; once the level arrives the picture is the one composed inline. Render targets and a level
+// prepared ahead are drawn exact from their first frame.
+TEST_F(sdl_backend_test, art_composed_in_the_background_never_waits_and_ends_as_inline) {
+    const platform::sprite_def d = stripes();
+    platform::sdl::options o;
+    o.headless = true;
+    o.art = platform::sdl::options::composing::in_background;
+    platform::sdl::sdl_backend bg(o);
+    for (platform::sdl::sdl_backend* b : {gfx.get(), &bg}) {
+        b->define_sprite(4, d);
+        b->define_sprite(5, d);
+        b->define_sprite(6, d);
+    }
+    const auto frame = [](platform::sdl::sdl_backend& b, const std::function<void()>& draw) {
+        b.begin_frame();
+        draw();
+        b.end_frame();
+    };
+    const auto same = [&](int x0, int y0, int x1, int y1) {
+        int differ = 0;
+        for (int y = y0; y < y1; ++y)
+            for (int x = x0; x < x1; ++x) differ += gfx->pixel(x, y) != bg.pixel(x, y);
+        return differ;
+    };
+    const auto stripes = [](platform::sdl::sdl_backend& b, int id, double s) {
+        b.draw_sprite(id, 0, 100, 100, s, s, white, 1);
+    };
+    // The first frame shown waits: nothing is on screen yet.
+    frame(bg, [&] { stripes(bg, 4, 0.25); });
+    gfx->draw_sprite(4, 0, 100, 100, 0.25, 0.25, white, 1);
+    next_frame();
+    EXPECT_EQ(same(100, 100, 200, 150), 0);
+
+    // A new size: the quarter level enlarged first (grey, not stripes), the half level once it is made.
+    gfx->draw_sprite(4, 0, 100, 100, 0.5, 0.5, white, 1);
+    next_frame();
+    frame(bg, [&] { stripes(bg, 4, 0.5); });
+    EXPECT_GT(same(100, 100, 300, 200), 1000);
+    int frames = 0;
+    for (; frames < 500 && same(100, 100, 300, 200) != 0; ++frames) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        frame(bg, [&] { stripes(bg, 4, 0.5); });
+    }
+    EXPECT_LT(frames, 500) << "the half level never arrived";
+
+    // Never composed at all: nothing, until it is.
+    frame(bg, [&] { stripes(bg, 5, 0.5); });
+    int ink = 0;
+    for (int y = 100; y < 200; ++y)
+        for (int x = 100; x < 300; ++x) ink += of_pixel(bg.pixel(x, y)).max() > 24;
+    EXPECT_EQ(ink, 0);
+
+    // Into a render target it is composed at once, as the picture there is kept.
+    for (platform::sdl::sdl_backend* b : {gfx.get(), &bg}) {
+        const int t = b->target_create(400, 200);
+        if (b != gfx.get()) b->begin_frame();
+        b->target_push(t);
+        b->draw_sprite(6, 0, 0, 0, 0.5, 0.5, white, 1);
+        b->target_pop();
+        b->draw_target(t, 100, 100, 1);
+        if (b == gfx.get())
+            next_frame();
+        else
+            b->end_frame();
+    }
+    EXPECT_EQ(same(100, 100, 300, 200), 0);
+
+    // Prepared ahead: exact from its first frame.
+    bg.prepare_sprite(5, 0, 0.25);
+    for (int i = 0; i < 100; ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        frame(bg, [] {});
+    }
+    frame(bg, [&] { stripes(bg, 5, 0.25); });
+    gfx->draw_sprite(5, 0, 100, 100, 0.25, 0.25, white, 1);
+    next_frame();
+    EXPECT_EQ(same(100, 100, 200, 150), 0);
 }
 
 TEST_F(sdl_backend_test, half_transparent_layers_keep_their_colour) {

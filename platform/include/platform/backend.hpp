@@ -49,6 +49,8 @@ public:
 
     // --- sprites. frame is taken modulo the frame count. Unknown ids draw nothing.
     virtual sprite_info sprite(int id) = 0;
+    // The frame of the sprite will be drawn at `scale` soon: a backend may compose it ahead, while idle.
+    virtual void prepare_sprite(int /*id*/, int /*frame*/, double /*scale*/) {}
     virtual void draw_sprite(int id, int frame, double x, double y, double xscale, double yscale, colour blend,
                              double alpha) = 0;
     // The part (left, top, w, h) of the frame, in sprite pixels, its top-left corner at (x, y).

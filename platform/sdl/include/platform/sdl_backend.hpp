@@ -24,6 +24,12 @@ struct options {
     // Headless: the output in pixels (0: the canvas size). Windowed: the first window size (0: one that
     // fits the display).
     int output_w = 0, output_h = 0;
+    // Where art is composed. In the background, a frame never waits for it: until a level is composed the
+    // nearest one composed is drawn, scaled, and prepare_sprite warms levels ahead. Inline, every level is
+    // composed when first drawn, so that a scripted run draws the same pictures at every frame however
+    // fast the machine is. automatic: in the background with a window, inline headless.
+    enum class composing { automatic, in_background, in_line };
+    composing art = composing::automatic;
     // A frame that would draw what the last one showed is neither drawn nor presented. Benchmarks that
     // time drawing turn it off.
     bool skip_unchanged = true;
@@ -46,6 +52,7 @@ public:
     void draw_text(double x, double y, std::string_view utf8, const text_style& style) override;
 
     sprite_info sprite(int id) override;
+    void prepare_sprite(int id, int frame, double scale) override;
     void draw_sprite(int id, int frame, double x, double y, double xscale, double yscale, colour blend,
                      double alpha) override;
     void draw_sprite_part(int id, int frame, double left, double top, double w, double h, double x, double y,

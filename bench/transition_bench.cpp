@@ -1,0 +1,204 @@
+// What a person waits for: the frames of a transition, each timed on its own, from a fresh start-up with
+// nothing composed but what the way there drew. Headless on the software renderer, at 1x (720 x 1280) and
+// 2x (1440 x 2560): start-up to the first menu frame, the transitions, and the peak-memory script
+// (tests/monkey/all_descriptions.txt) replayed frame by frame. Each figure is one run; a frame is every
+// phase of run_frame, presenting (here keeping the canvas) included. The goal is every frame within
+// 16.7 ms; the exit code only fails a frame far beyond any machine's noise (see `far_too_slow_ms`).
+//
+//   scripts .... the transitions
+//   timing ..... one frame at a time, from a fresh start-up
+//   report
+#include "platform/assets.hpp"
+#include "platform/script.hpp"
+#include "platform/sdl_backend.hpp"
+#include "screens/screens.hpp"
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <fstream>
+#include <sstream>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+namespace {
+
+// --- scripts ------------------------------------------------------------------------------------
+
+const std::string share = TAROT_SHARE_DIR;
+
+// Taps slot (x, y) open, picks grid position (gx, gy), lets the copy grow and closes the picker.
+std::string fill(int x, int y, int gx, int gy) {
+    return "tap " + std::to_string(x) + " " + std::to_string(y) + "\ntap " + std::to_string(gx) + " " +
+           std::to_string(gy) + "\nwait 10\ntap 700 1270\n";
+}
+const std::string to_pnb = "tap 360 780\ntap 360 780\ntap 360 910\n";  // ГАДАТЬ, СИТУАЦИЯ, П-Н-Б
+const std::string to_one_card = "tap 360 780\ntap 360 780\ntap 360 780\n";  // ГАДАТЬ, СИТУАЦИЯ, ОДНА КАРТА
+
+struct transition {
+    const char* name;
+    std::string way;    // from the main menu, untimed
+    std::string timed;  // the transition and the frames it takes to settle
+};
+const std::vector<transition> transitions = {
+    {"first pick's growth", to_pnb + "tap 140 360\n", "tap 100 360\nwait 12\n"},
+    {"a later pick's growth", to_pnb + fill(140, 360, 100, 360) + "tap 360 360\n", "tap 270 360\nwait 12\n"},
+    {"first gallery visit", "", "tap 360 1040\nwait 5\n"},
+    {"first description opened", to_one_card + fill(360, 360, 100, 360), "tap 360 360\nwait 5\n"},
+    {"its card enlarged", to_one_card + fill(360, 360, 100, 360) + "tap 360 360\nwait 5\n",
+     "tap 360 360\nwait 12\n"},
+    {"entering the 7-card spread", "tap 360 780\n", "tap 360 1040\nwait 5\n"},
+    {"the about page", "", "tap 360 910\nwait 5\n"},
+};
+
+// --- timing -------------------------------------------------------------------------------------
+
+using clock_type = std::chrono::steady_clock;
+double ms_since(clock_type::time_point t0) {
+    return std::chrono::duration<double, std::milli>(clock_type::now() - t0).count();
+}
+
+// The commands of a script one frame each: a tap is its press frame and its release frame, a wait its
+// frames one by one, as play_script runs them.
+std::vector<std::vector<platform::script_command>> frame_by_frame(const std::string& script) {
+    using k = platform::script_command::kind;
+    std::vector<std::vector<platform::script_command>> out;
+    for (const auto& c : platform::parse_script(script)) {
+        if (c.type == k::tap) {
+            auto press = c, release = c;
+            press.type = k::press;
+            release.type = k::release;
+            out.push_back({press});
+            out.push_back({release});
+        } else if (c.type == k::wait) {
+            auto one = c;
+            one.number = 1;
+            for (int i = 0; i < c.number; ++i) out.push_back({one});
+        } else if (c.type != k::shot && c.type != k::dump) {
+            out.push_back({c});
+        }
+    }
+    return out;
+}
+
+// A fresh start-up: backend, assets, screens; the loader's frames until the main menu has drawn.
+struct app {
+    platform::sdl::sdl_backend gfx;
+    platform::runtime r{gfx};
+    double startup_ms = 0;
+
+    static platform::sdl::options headless(int scale) {
+        platform::sdl::options o;
+        o.headless = true;
+        o.output_w = 720 * scale;
+        o.output_h = 1280 * scale;
+        o.art = platform::sdl::options::composing::in_background;  // as in a window: no frame waits for art
+        return o;
+    }
+    explicit app(int scale, clock_type::time_point t0) : gfx(headless(scale)) {
+        platform::install_assets(
+            platform::read_manifest(share + "/assets/manifest.txt", share + "/assets", share + "/fonts"), gfx);
+        tarot::add_screens(r);
+        r.start("r_loader");
+        for (int i = 0; i < 100 && r.screen_name() != "r_main"; ++i) r.run_frame();
+        r.run_frame();  // the menu's first frame
+        startup_ms = ms_since(t0);
+    }
+    void play(const std::string& script) {
+        platform::play_script(
+            r, platform::parse_script(script), [](const std::string&) {}, [](const std::string&) {});
+    }
+    std::vector<double> timed(const std::string& script) {
+        std::vector<double> ms;
+        for (const auto& one : frame_by_frame(script)) {
+            const auto t0 = clock_type::now();
+            platform::play_script(
+                r, one, [](const std::string&) {}, [](const std::string&) {});
+            ms.push_back(ms_since(t0));
+        }
+        return ms;
+    }
+};
+
+// --- report -------------------------------------------------------------------------------------
+
+constexpr double frame_ms = 1000.0 / 60;
+// Only a frame this slow fails the run: ten frames missed at once, which no load of this machine gives
+// a composed screen but a composing stall does.
+constexpr double far_too_slow_ms = 10 * frame_ms;
+
+struct figures {
+    double worst = 0, p99 = 0, p90 = 0, median = 0;
+    int over = 0, frames = 0;
+};
+figures summarise(std::vector<double> ms) {
+    figures f;
+    if (ms.empty()) return f;
+    std::sort(ms.begin(), ms.end());
+    const auto rank = [&](double q) {  // nearest rank
+        const auto i = static_cast<std::size_t>(std::ceil(q * static_cast<double>(ms.size()))) - 1;
+        return ms[std::min(i, ms.size() - 1)];
+    };
+    f.worst = ms.back();
+    f.p99 = rank(0.99);
+    f.p90 = rank(0.90);
+    f.median = rank(0.5);
+    f.frames = static_cast<int>(ms.size());
+    f.over = static_cast<int>(std::count_if(ms.begin(), ms.end(), [](double v) { return v > frame_ms; }));
+    return f;
+}
+
+std::string read_text(const std::string& path) {
+    std::ifstream in(path);
+    if (!in) throw std::runtime_error("cannot read " + path);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    std::string replay = std::string(TAROT_SOURCE_DIR) + "/tests/monkey/all_descriptions.txt";
+    bool with_replay = true;
+    for (int i = 1; i < argc; ++i) {
+        if (!std::strcmp(argv[i], "--no-replay"))
+            with_replay = false;
+        else {
+            std::fprintf(stderr, "usage: bench_transitions [--no-replay]\n");
+            return 2;
+        }
+    }
+    bool ok = true;
+    for (int scale : {1, 2}) {
+        std::printf(
+            "\nTransitions at %dx (%d x %d), headless software renderer, from a fresh start-up each; "
+            "ms a frame\n",
+            scale, 720 * scale, 1280 * scale);
+        std::printf("  %-28s %6s %8s %8s %8s %8s\n", "", "frames", "worst", "p99", "median", ">16.7ms");
+        double startup = 0;
+        for (const auto& t : transitions) {
+            app a(scale, clock_type::now());
+            startup = std::max(startup, a.startup_ms);
+            a.play(t.way);
+            const figures f = summarise(a.timed(t.timed));
+            std::printf("  %-28s %6d %8.1f %8.1f %8.1f %8d%s\n", t.name, f.frames, f.worst, f.p99, f.median,
+                        f.over, f.worst > far_too_slow_ms ? "  FAR TOO SLOW" : "");
+            ok &= f.worst <= far_too_slow_ms;
+        }
+        std::printf("  start-up to the first menu frame: at most %.1f ms over those runs\n", startup);
+        if (!with_replay) continue;
+        app a(scale, clock_type::now());
+        const figures f = summarise(a.timed(read_text(replay)));
+        std::printf(
+            "  all descriptions, replayed: %d frames, %d over 16.7 ms; median %.1f, p90 %.1f, p99 %.1f, "
+            "worst %.1f ms%s\n",
+            f.frames, f.over, f.median, f.p90, f.p99, f.worst, f.worst > far_too_slow_ms ? "  FAR TOO SLOW" : "");
+        ok &= f.worst <= far_too_slow_ms;
+    }
+    std::printf("\n%s\n", ok ? "no frame far too slow" : "SOME FRAMES FAR TOO SLOW");
+    return ok ? 0 : 1;
+}

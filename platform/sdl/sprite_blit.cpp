@@ -1,0 +1,95 @@
+// A sprite's pixels blended 1:1 onto the software canvas, as SDL's software blit of an ARGB8888 texture
+// with SDL_BLENDMODE_BLEND does (no colour or alpha modulation), to the bit: each colour channel becomes
+// d + (s - d) * a / 256 rounded down, alpha a + da * (255 - a) / 256, an opaque pixel is copied and a clear
+// one left alone. SDL does it one pixel at a time; four at a time here, opaque and clear runs skipped.
+#include "sdl_internal.hpp"
+
+#include <algorithm>
+
+#if defined(__x86_64__)
+#include <immintrin.h>
+#endif
+
+namespace platform::sdl::detail {
+
+namespace {
+
+inline Uint32 blend_one(Uint32 s, Uint32 d) {
+    const Uint32 a = s >> 24;
+    if (a == 0) return d;
+    if (a == 255) return s;
+    Uint32 out = (a + (((d >> 24) * (255 - a)) >> 8)) << 24;
+    for (int shift = 0; shift < 24; shift += 8) {
+        const Uint32 sc = (s >> shift) & 255, dc = (d >> shift) & 255;
+        out |= ((dc * (256 - a) + sc * a) >> 8) << shift;
+    }
+    return out;
+}
+
+void blend_row_scalar(Uint32* d, const Uint32* s, int n) {
+    for (int i = 0; i < n; ++i) d[i] = blend_one(s[i], d[i]);
+}
+
+#if defined(__x86_64__)
+// Two pixels in 16-bit lanes (B G R A B G R A): (d * m1 + s * m2) / 256 + k, where the colour lanes take
+// m1 = 256 - a, m2 = a, k = 0 and the alpha lane m1 = 255 - a, m2 = 0, k = a. Every sum stays under 65536.
+inline __m128i blend_two(__m128i s, __m128i d, __m128i alpha_lane) {
+    __m128i a = _mm_shufflelo_epi16(s, _MM_SHUFFLE(3, 3, 3, 3));
+    a = _mm_shufflehi_epi16(a, _MM_SHUFFLE(3, 3, 3, 3));
+    const __m128i m1 =
+        _mm_sub_epi16(_mm_sub_epi16(_mm_set1_epi16(256), a), _mm_and_si128(alpha_lane, _mm_set1_epi16(1)));
+    const __m128i m2 = _mm_andnot_si128(alpha_lane, a);
+    const __m128i k = _mm_and_si128(alpha_lane, a);
+    const __m128i sum = _mm_add_epi16(_mm_mullo_epi16(d, m1), _mm_mullo_epi16(s, m2));
+    return _mm_add_epi16(_mm_srli_epi16(sum, 8), k);
+}
+
+void blend_row_sse2(Uint32* d, const Uint32* s, int n) {
+    const __m128i zero = _mm_setzero_si128(), amask = _mm_set1_epi32(static_cast<int>(0xFF000000u));
+    const __m128i alpha_lane = _mm_setr_epi16(0, 0, 0, -1, 0, 0, 0, -1);
+    int i = 0;
+    for (; i + 4 <= n; i += 4) {
+        const __m128i sp = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + i));
+        const __m128i sa = _mm_and_si128(sp, amask);
+        const int opaque = _mm_movemask_epi8(_mm_cmpeq_epi32(sa, amask));
+        if (opaque == 0xFFFF) {
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(d + i), sp);
+            continue;
+        }
+        const int clear = _mm_movemask_epi8(_mm_cmpeq_epi32(sa, zero));
+        if (clear == 0xFFFF) continue;
+        const __m128i dp = _mm_loadu_si128(reinterpret_cast<const __m128i*>(d + i));
+        const __m128i lo = blend_two(_mm_unpacklo_epi8(sp, zero), _mm_unpacklo_epi8(dp, zero), alpha_lane);
+        const __m128i hi = blend_two(_mm_unpackhi_epi8(sp, zero), _mm_unpackhi_epi8(dp, zero), alpha_lane);
+        __m128i out = _mm_packus_epi16(lo, hi);
+        // Opaque pixels are the source, clear ones the destination, as they are in SDL.
+        const __m128i is_opaque = _mm_cmpeq_epi32(sa, amask), is_clear = _mm_cmpeq_epi32(sa, zero);
+        out = _mm_or_si128(_mm_and_si128(is_opaque, sp), _mm_andnot_si128(is_opaque, out));
+        out = _mm_or_si128(_mm_and_si128(is_clear, dp), _mm_andnot_si128(is_clear, out));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(d + i), out);
+    }
+    blend_row_scalar(d + i, s + i, n - i);
+}
+#endif
+
+}  // namespace
+
+void blend_sprite(SDL_Surface* dst, const SDL_Surface* src, int x, int y) {
+    const SDL_Rect clip = dst->clip_rect;
+    const int x0 = std::max(x, clip.x), y0 = std::max(y, clip.y);
+    const int x1 = std::min(x + src->w, clip.x + clip.w), y1 = std::min(y + src->h, clip.y + clip.h);
+    if (x0 >= x1 || y0 >= y1) return;
+    for (int row = y0; row < y1; ++row) {
+        auto* d = reinterpret_cast<Uint32*>(static_cast<Uint8*>(dst->pixels) + row * dst->pitch) + x0;
+        const auto* s =
+            reinterpret_cast<const Uint32*>(static_cast<const Uint8*>(src->pixels) + (row - y) * src->pitch) +
+            (x0 - x);
+#if defined(__x86_64__)
+        blend_row_sse2(d, s, x1 - x0);
+#else
+        blend_row_scalar(d, s, x1 - x0);
+#endif
+    }
+}
+
+}  // namespace platform::sdl::detail

@@ -1,0 +1,97 @@
+// Our blend of a sprite onto the software canvas against SDL's own software copy of the same picture as
+// a texture: every alpha, colour and destination, and real art over the real background, to the bit.
+#include "sdl_internal.hpp"
+
+#include <SDL.h>
+#include <SDL_image.h>
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace {
+
+using platform::sdl::detail::blend_sprite;
+using platform::sdl::detail::surface_ptr;
+
+surface_ptr argb(int w, int h) {
+    return surface_ptr(SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_ARGB8888));
+}
+
+// The picture (RGBA32, as composed) copied onto `canvas` at (x, y) by SDL's software renderer, and by
+// blend_sprite onto a copy; the count of pixels that differ.
+int differing(SDL_Surface* canvas, SDL_Surface* picture, int x, int y) {
+    surface_ptr ours(SDL_ConvertSurfaceFormat(canvas, SDL_PIXELFORMAT_ARGB8888, 0));
+    surface_ptr pixels(SDL_ConvertSurfaceFormat(picture, SDL_PIXELFORMAT_ARGB8888, 0));
+    blend_sprite(ours.get(), pixels.get(), x, y);
+    SDL_Renderer* r = SDL_CreateSoftwareRenderer(canvas);
+    SDL_Texture* t = SDL_CreateTextureFromSurface(r, picture);
+    SDL_SetTextureBlendMode(t, SDL_BLENDMODE_BLEND);
+    const SDL_FRect dst{static_cast<float>(x), static_cast<float>(y), static_cast<float>(picture->w),
+                        static_cast<float>(picture->h)};
+    SDL_RenderCopyExF(r, t, nullptr, &dst, 0, nullptr, SDL_FLIP_NONE);
+    SDL_RenderFlush(r);
+    SDL_DestroyTexture(t);
+    SDL_DestroyRenderer(r);
+    int n = 0;
+    for (int row = 0; row < canvas->h; ++row) {
+        const auto* a =
+            reinterpret_cast<const Uint32*>(static_cast<const Uint8*>(canvas->pixels) + row * canvas->pitch);
+        const auto* b =
+            reinterpret_cast<const Uint32*>(static_cast<const Uint8*>(ours->pixels) + row * ours->pitch);
+        for (int col = 0; col < canvas->w; ++col) n += a[col] != b[col];
+    }
+    return n;
+}
+
+TEST(sprite_blit, every_alpha_colour_and_destination_blends_as_sdl_does) {
+    // Column: the picture's alpha; row: its colour, a different one in each channel.
+    surface_ptr picture(SDL_CreateRGBSurfaceWithFormat(0, 256, 256, 32, SDL_PIXELFORMAT_RGBA32));
+    for (int y = 0; y < 256; ++y)
+        for (int x = 0; x < 256; ++x) {
+            auto* p = static_cast<Uint8*>(picture->pixels) + y * picture->pitch + x * 4;
+            p[0] = static_cast<Uint8>(y), p[1] = static_cast<Uint8>(255 - y), p[2] = static_cast<Uint8>(y * 7);
+            p[3] = static_cast<Uint8>(x);
+        }
+    auto canvas = argb(256 + 9, 256);
+    for (int d = 0; d < 256; d += 3) {
+        SCOPED_TRACE(d);
+        const Uint32 alpha = static_cast<Uint32>(d * 13 % 256);  // translucent destinations too
+        SDL_FillRect(canvas.get(), nullptr, alpha << 24 | static_cast<Uint32>(d) * 0x010101u);
+        ASSERT_EQ(differing(canvas.get(), picture.get(), d % 10, 0), 0);
+    }
+}
+
+TEST(sprite_blit, real_art_over_the_background_matches_sdl_anywhere_on_the_canvas) {
+    const std::string art = std::string(TAROT_SHARE_DIR) + "/assets/";
+    const auto load = [&](const std::string& file, int w, int h) {
+        SDL_RWops* rw = SDL_RWFromFile((art + file).c_str(), "rb");
+        surface_ptr s(rw ? IMG_LoadSizedSVG_RW(rw, w, h) : nullptr);
+        if (rw) SDL_RWclose(rw);
+        if (!s) ADD_FAILURE() << "cannot load " << file;
+        return surface_ptr(s ? SDL_ConvertSurfaceFormat(s.get(), SDL_PIXELFORMAT_RGBA32, 0) : nullptr);
+    };
+    const auto background = load("fon.svg", 720, 1280);
+    ASSERT_TRUE(background);
+    struct piece {
+        const char* file;
+        int w, h, x, y;
+    };
+    // The logo, a card's border (mostly clear, thin translucent edges) and a back, inside the canvas and
+    // across each of its edges.
+    const piece pieces[] = {{"logo.svg", 720, 700, 0, 0},
+                            {"cards/frame.svg", 588, 1001, 66, 140},
+                            {"back.svg", 118, 200, -50, 500},
+                            {"back.svg", 118, 200, 650, 1200},
+                            {"cards/frame.svg", 588, 1001, 300, -400}};
+    for (const auto& p : pieces) {
+        SCOPED_TRACE(std::string(p.file) + " at " + std::to_string(p.x) + ", " + std::to_string(p.y));
+        const auto picture = load(p.file, p.w, p.h);
+        ASSERT_TRUE(picture);
+        surface_ptr canvas(SDL_ConvertSurfaceFormat(background.get(), SDL_PIXELFORMAT_ARGB8888, 0));
+        EXPECT_EQ(differing(canvas.get(), picture.get(), p.x, p.y), 0);
+    }
+}
+
+}  // namespace
