@@ -31,9 +31,9 @@
 
 #include <algorithm>
 #include <array>
-#include <bit>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <map>
 #include <memory>
 #include <stdexcept>
@@ -70,7 +70,10 @@ double level_scale(double drawn, double s, int w, int h) {
 // By the scale composed at, not by the pixel size: two scales that round to the same size still compose
 // different pictures, and which one is drawn must not depend on which was asked for first.
 std::uint64_t level_key(int frame, double level) {
-    return static_cast<std::uint64_t>(frame) << 32 | std::bit_cast<std::uint32_t>(static_cast<float>(level));
+    const float f = static_cast<float>(level);
+    std::uint32_t bits = 0;
+    std::memcpy(&bits, &f, sizeof bits);  // std::bit_cast, which not every standard library has yet
+    return static_cast<std::uint64_t>(frame) << 32 | bits;
 }
 
 // Fonts opened for composing sprites at some size: few are in use at once, so a handful are kept.
@@ -110,12 +113,16 @@ bool env_set(const char* name) {
 }  // namespace
 
 bool display_available() {
+#ifdef __EMSCRIPTEN__
+    return true;  // the page's canvas
+#else
     if (env_set("SDL_VIDEODRIVER")) return true;
     if (!env_set("DISPLAY") && !env_set("WAYLAND_DISPLAY")) return false;
     const bool ok = SDL_InitSubSystem(SDL_INIT_VIDEO) == 0;
     if (ok) SDL_QuitSubSystem(SDL_INIT_VIDEO);
     if (live_backends == 0) SDL_Quit();
     return ok;
+#endif
 }
 
 // ==== start-up and shut-down ======================================================================
