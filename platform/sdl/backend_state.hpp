@@ -1,0 +1,153 @@
+#pragma once
+// The state of the SDL backend, shared by its sources: each of them implements one concern of
+// sdl_backend (canvas and presenting, text, sprites, shapes, render targets, the cache cap, window events,
+// clock and services) on this one record.
+#include "platform/letterbox.hpp"
+#include "platform/sdl_backend.hpp"
+#include "sdl_internal.hpp"
+
+#include <array>
+#include <cmath>
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <unordered_map>
+#include <vector>
+
+namespace platform::sdl {
+
+namespace detail {
+
+struct texture_deleter {
+    void operator()(SDL_Texture* t) const { SDL_DestroyTexture(t); }
+};
+using texture_ptr = std::unique_ptr<SDL_Texture, texture_deleter>;
+struct surface_deleter {
+    void operator()(SDL_Surface* s) const { SDL_FreeSurface(s); }
+};
+using surface_ptr = std::unique_ptr<SDL_Surface, surface_deleter>;
+
+// SDL_Quit ends every subsystem at once, so only the last backend alive calls it.
+inline int live_backends = 0;
+
+// Positions far beyond any canvas, or no numbers at all, draw nothing: SDL would make ints of them.
+inline bool usable(double v) { return std::isfinite(v) && std::abs(v) < 1e7; }
+
+// The software renderer names no largest texture, so a mistaken size would take gigabytes.
+constexpr int largest_side = 16384;
+constexpr long long largest_area = 8192LL * 8192;
+
+}  // namespace detail
+
+using namespace detail;
+
+struct sdl_backend::impl {
+    struct level_rec {
+        texture_ptr tex;
+        std::size_t bytes = 0;
+        std::uint64_t used = 0;  // the frame it was last drawn in
+    };
+    struct sprite_rec {
+        sprite_def def;
+        int width = 0, height = 0, frames = 0;
+        double xorigin = 0, yorigin = 0;
+        std::unordered_map<std::uint64_t, level_rec> levels;  // by level_key: composed when first drawn
+        surface_ptr copy;  // a sprite made from a render target: its pixels, kept to survive a device reset
+        texture_ptr copy_tex;
+        bool smooth = true;
+        // The last few scales it was drawn at, each with the frames in a row it was: see steady_level.
+        struct drawn_at {
+            double scale = 0;
+            int frames = 0;
+            std::uint64_t seen = 0;  // the last frame
+        };
+        std::array<drawn_at, 4> recent{};
+    };
+    struct target_rec {
+        texture_ptr tex;
+        int w = 0, h = 0;    // logical
+        int pw = 0, ph = 0;  // its pixels: the logical size at the scale it was made at
+        double scale = 1;
+        // Software: its pixels as last read back, for blending onto the canvas; stale once it is pushed.
+        sparse_picture copy;
+        bool copy_fresh = false;
+    };
+    struct scaled_atlas {
+        std::unique_ptr<font_atlas> atlas;
+        std::uint64_t used = 0;
+    };
+    struct open_font {
+        TTF_Font* font = nullptr;
+        std::uint64_t used = 0;
+    };
+
+    options opts;
+    double scale = 1;                  // output pixels per logical pixel
+    int out_w = 0, out_h = 0;          // the output (window or headless) in pixels
+    int canvas_pw = 0, canvas_ph = 0;  // the canvas in pixels: the logical canvas times scale
+    int asked_w = 0, asked_h = 0;      // headless: the output size asked for by resize
+    bool counted = false, ttf_started = false;
+    SDL_Window* window = nullptr;  // none when headless
+    SDL_Renderer* renderer = nullptr;
+    int max_texture_w = 0, max_texture_h = 0;  // 0: no limit
+    int drawing = 0, finished = 1;             // which canvas is which
+    std::array<texture_ptr, 2> canvas;         // accelerated
+    bool soft = false;                         // software: the canvas is soft_canvas over soft_pixels
+    std::array<std::vector<Uint32>, 2> soft_pixels;
+    surface_ptr soft_canvas;
+    Uint64 start_ticks = 0;
+    std::uint64_t frames_shown = 0;  // finished frames: the headless clock
+
+    std::vector<std::unique_ptr<font_atlas>> fonts;  // by font id, at the logical size: the metrics
+    std::vector<font_def> font_defs;
+    std::map<std::pair<int, long>, scaled_atlas> scaled_fonts;  // (font, 64ths of a pixel) at other scales
+    std::map<std::pair<int, int>, open_font> sized_fonts;       // (font, 64ths of a pixel) for composing sprites
+    std::size_t level_bytes = 0;                                // of every composed sprite level
+
+    std::unordered_map<int, sprite_rec> sprites;
+    int next_copy_sprite = 1000;
+
+    std::unordered_map<int, target_rec> targets;  // live ones only: lost and freed ids are absent
+    int next_target = 1;
+    std::vector<int> stack;
+    bool sink_lost = false;  // the target on top of the stack is gone: draws go nowhere until its pop
+    bool bound = false;      // the renderer points at what the stack says; see ready()
+
+    std::vector<Uint32> frame_pixels;  // ARGB of the finished canvas texture, read back on demand
+    bool frame_pixels_valid = false;
+    bool lost_event_pending = false;
+    bool finger_down = false;
+    SDL_FingerID finger = 0;
+
+    void start(const options& o);
+    ~impl();
+
+    texture_ptr make_canvas();
+    void make_soft_canvas();
+    void size_soft_canvas();
+    void present_soft();
+    void output_size(int& w, int& h);
+    void use_output(int w, int h);
+    void bind();
+    void unbind();
+    bool ready();
+    double view_scale();
+    int font_slot(int id);
+    font_atlas* drawn_font(int id, double s);
+    TTF_Font* sized_font(int id, double scale);
+    SDL_Texture* level_texture(sprite_rec& r, int frame, double level);
+    double steady_level(sprite_rec& r, double drawn, double s);
+    std::size_t cache_bytes() const;
+    void trim_caches();
+    void draw_region(sprite_rec& r, int frame, double l, double t, double w, double h, double ax, double ay,
+                     double xs, double ys, colour blend, double alpha, bool whole);
+    void drop_targets();
+    bool read_back(target_rec& r);
+    void reset_device();
+    const Uint32* finished_frame();
+    void fill_soft_canvas(SDL_Color c);
+    void window_extent(int& w, int& h);
+    point to_canvas(double wx, double wy);
+};
+
+}  // namespace platform::sdl

@@ -1,0 +1,354 @@
+// Start-up, shut-down, the canvas and presenting. Everything is drawn at the output's own pixel size: the
+// canvas is the logical canvas times the letterbox scale s of the window (or of the headless output size),
+// and end_frame places it 1:1 into the window between its bars (or, headless, only keeps it). Two canvases
+// take turns, so the last finished frame stays readable for screenshots while the next one is drawn.
+//
+// With an accelerated renderer the canvases are target textures. Headless, or when no accelerated renderer
+// can be had, they are two pixel buffers of ours under one surface that a software renderer draws into:
+// text and render targets on the canvas are then blended straight into those pixels, as SDL's software
+// blits of coloured glyphs and of large pictures are the slowest part of a frame.
+#include "backend_state.hpp"
+
+#include <SDL_image.h>
+
+#include <algorithm>
+#include <stdexcept>
+#include <string>
+
+namespace platform::sdl {
+
+void sdl_backend::impl::start(const options& o) {
+    opts = o;
+    if (o.canvas_w <= 0 || o.canvas_h <= 0) throw std::invalid_argument("the canvas needs a positive size");
+    if (o.output_w < 0 || o.output_h < 0 || o.output_w > largest_side || o.output_h > largest_side)
+        throw std::invalid_argument("the output size must be positive and at most " +
+                                    std::to_string(largest_side));
+    const bool sized = o.output_w > 0 && o.output_h > 0;
+    if (o.headless) SDL_SetHintWithPriority(SDL_HINT_VIDEODRIVER, "offscreen", SDL_HINT_OVERRIDE);
+    // Batching is safe: we flush before touching the software canvas's pixels ourselves.
+    SDL_SetHint(SDL_HINT_RENDER_BATCHING, "1");
+    if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0)
+        throw std::runtime_error(std::string("cannot start SDL video: ") + SDL_GetError());
+    counted = true;
+    ++live_backends;
+    if (TTF_Init() != 0) throw std::runtime_error(std::string("cannot start SDL_ttf: ") + TTF_GetError());
+    ttf_started = true;
+    if (!(IMG_Init(IMG_INIT_PNG) & IMG_INIT_PNG))
+        throw std::runtime_error(std::string("cannot start SDL_image with PNG: ") + IMG_GetError());
+
+    if (o.headless) {
+        asked_w = sized ? o.output_w : o.canvas_w;
+        asked_h = sized ? o.output_h : o.canvas_h;
+    } else {
+        int w = o.output_w, h = o.output_h;
+        SDL_Rect bounds{};
+        if (!sized && (SDL_GetDisplayUsableBounds(0, &bounds) == 0 || SDL_GetDisplayBounds(0, &bounds) == 0)) {
+            const point size = default_window_size(o.canvas_w, o.canvas_h, bounds.w, bounds.h);
+            w = static_cast<int>(std::lround(size.x));
+            h = static_cast<int>(std::lround(size.y));
+        }
+        if (w <= 0 || h <= 0) w = o.canvas_w, h = o.canvas_h;
+        window = SDL_CreateWindow(o.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, w, h,
+                                  SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
+        if (!window) throw std::runtime_error(std::string("cannot open a window: ") + SDL_GetError());
+        renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_TARGETTEXTURE);
+    }
+    if (!renderer) {
+        int w = 0, h = 0;
+        output_size(w, h);
+        out_w = w, out_h = h;
+        scale = fit_canvas(o.canvas_w, o.canvas_h, w, h).scale;
+        make_soft_canvas();
+        renderer = SDL_CreateSoftwareRenderer(soft_canvas.get());
+    }
+    if (!renderer) throw std::runtime_error(std::string("cannot create a renderer: ") + SDL_GetError());
+    SDL_RendererInfo info{};
+    if (SDL_GetRendererInfo(renderer, &info) == 0) {
+        max_texture_w = info.max_texture_width;
+        max_texture_h = info.max_texture_height;
+    }
+    unbind();
+    if (!soft) {
+        int w = 0, h = 0;
+        output_size(w, h);
+        out_w = w, out_h = h;
+        scale = fit_canvas(o.canvas_w, o.canvas_h, w, h).scale;
+        canvas_pw = std::max(1, static_cast<int>(std::lround(o.canvas_w * scale)));
+        canvas_ph = std::max(1, static_cast<int>(std::lround(o.canvas_h * scale)));
+        for (auto& c : canvas) c = make_canvas();
+        unbind();
+    }
+    SDL_StartTextInput();
+    start_ticks = SDL_GetTicks64();
+}
+
+texture_ptr sdl_backend::impl::make_canvas() {
+    texture_ptr t(
+        SDL_CreateTexture(renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET, canvas_pw, canvas_ph));
+    if (!t) throw std::runtime_error(std::string("cannot create the canvas texture: ") + SDL_GetError());
+    SDL_SetTextureBlendMode(t.get(), SDL_BLENDMODE_NONE);    // it covers the window, bars aside
+    SDL_SetTextureScaleMode(t.get(), SDL_ScaleModeNearest);  // placed 1:1
+    SDL_SetRenderTarget(renderer, t.get());                  // black until the first frame is finished
+    SDL_SetRenderDrawBlendMode(renderer, SDL_BLENDMODE_NONE);
+    SDL_SetRenderDrawColor(renderer, 0, 0, 0, 255);
+    SDL_RenderClear(renderer);
+    return t;
+}
+
+void sdl_backend::impl::make_soft_canvas() {
+    canvas_pw = std::max(1, static_cast<int>(std::lround(opts.canvas_w * scale)));
+    canvas_ph = std::max(1, static_cast<int>(std::lround(opts.canvas_h * scale)));
+    const auto n = static_cast<std::size_t>(canvas_pw) * static_cast<std::size_t>(canvas_ph);
+    for (auto& b : soft_pixels) b.assign(n, 0xFF000000u);
+    soft_canvas.reset(SDL_CreateRGBSurfaceWithFormatFrom(soft_pixels[static_cast<std::size_t>(drawing)].data(),
+                                                         canvas_pw, canvas_ph, 32, canvas_pw * 4,
+                                                         SDL_PIXELFORMAT_ARGB8888));
+    if (!soft_canvas) throw std::runtime_error(std::string("cannot create the canvas: ") + SDL_GetError());
+    SDL_SetSurfaceBlendMode(soft_canvas.get(), SDL_BLENDMODE_NONE);
+    soft = true;
+}
+
+// The software renderer draws into the one surface it was made with, so a new scale gives that surface
+// new pixels and a new size, and the renderer a viewport of it.
+void sdl_backend::impl::size_soft_canvas() {
+    canvas_pw = std::max(1, static_cast<int>(std::lround(opts.canvas_w * scale)));
+    canvas_ph = std::max(1, static_cast<int>(std::lround(opts.canvas_h * scale)));
+    const auto n = static_cast<std::size_t>(canvas_pw) * static_cast<std::size_t>(canvas_ph);
+    SDL_RenderFlush(renderer);
+    for (auto& b : soft_pixels) {
+        b.assign(n, 0xFF000000u);
+        b.shrink_to_fit();
+    }
+    SDL_Surface* c = soft_canvas.get();
+    c->w = canvas_pw;
+    c->h = canvas_ph;
+    c->pitch = canvas_pw * 4;
+    c->pixels = soft_pixels[static_cast<std::size_t>(drawing)].data();
+    SDL_SetClipRect(c, nullptr);
+    unbind();
+    SDL_RenderSetViewport(renderer, nullptr);
+}
+
+// The output in pixels: the window's (more than its size on high-density displays), or headless the size
+// asked for.
+void sdl_backend::impl::output_size(int& w, int& h) {
+    w = asked_w;
+    h = asked_h;
+    if (!window) return;
+    if (soft || !renderer) {
+        SDL_GetWindowSizeInPixels(window, &w, &h);
+    } else {
+        SDL_Texture* bound_to = SDL_GetRenderTarget(renderer);
+        SDL_SetRenderTarget(renderer, nullptr);  // bound to a texture, it gives the texture's size
+        SDL_GetRendererOutputSize(renderer, &w, &h);
+        SDL_SetRenderTarget(renderer, bound_to);
+    }
+}
+
+// A new output size: a new scale from the next frame on. Render targets hold pixels at the scale they were
+// made at, so a new scale loses them, as a device reset would, and their owners make them again.
+void sdl_backend::impl::use_output(int w, int h) {
+    if (w <= 0 || h <= 0 || (w == out_w && h == out_h)) return;
+    out_w = w, out_h = h;
+    const double s = fit_canvas(opts.canvas_w, opts.canvas_h, w, h).scale;
+    if (s == scale) return;
+    scale = s;
+    if (!targets.empty()) {
+        drop_targets();
+        lost_event_pending = true;
+    }
+    if (soft) {
+        size_soft_canvas();
+    } else {
+        canvas_pw = std::max(1, static_cast<int>(std::lround(opts.canvas_w * scale)));
+        canvas_ph = std::max(1, static_cast<int>(std::lround(opts.canvas_h * scale)));
+        for (auto& c : canvas) c = make_canvas();
+        frame_pixels_valid = false;
+    }
+    unbind();
+}
+
+sdl_backend::impl::~impl() {
+    if (counted) SDL_StopTextInput();
+    sprites.clear();
+    targets.clear();
+    fonts.clear();
+    scaled_fonts.clear();  // their textures and fonts go before the renderer and SDL_ttf
+    for (auto& [key, f] : sized_fonts) TTF_CloseFont(f.font);
+    sized_fonts.clear();
+    for (auto& c : canvas) c.reset();
+    if (renderer) SDL_DestroyRenderer(renderer);
+    soft_canvas.reset();
+    if (window) SDL_DestroyWindow(window);
+    if (ttf_started) TTF_Quit();
+    if (counted) {
+        if (--live_backends == 0) {
+            IMG_Quit();
+            SDL_Quit();
+        } else {
+            SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
+        }
+    }
+}
+
+sdl_backend::sdl_backend(const options& opts) : impl_(std::make_unique<impl>()) { impl_->start(opts); }
+
+sdl_backend::~sdl_backend() = default;
+
+// The renderer points at a canvas or target only while something draws. Between frames it points at the
+// window, because SDL's renderer rewrites touch coordinates as they arrive against whatever it points at,
+// and its software renderer then takes the canvas texture's size for the window's.
+bool sdl_backend::impl::ready() {
+    if (!bound) bind();
+    return !sink_lost;
+}
+
+void sdl_backend::impl::unbind() {
+    SDL_SetRenderTarget(renderer, nullptr);
+    bound = false;
+}
+
+// Points the renderer at the top of the target stack, or at the canvas.
+void sdl_backend::impl::bind() {
+    bound = true;
+    SDL_Texture* t = soft ? nullptr : canvas[static_cast<std::size_t>(drawing)].get();
+    sink_lost = false;
+    if (!stack.empty()) {
+        const auto it = targets.find(stack.back());
+        if (it == targets.end())
+            sink_lost = true;
+        else
+            t = it->second.tex.get();
+    }
+    SDL_SetRenderTarget(renderer, t);
+}
+
+// Pixels per logical pixel of what is drawn into now: the canvas's, or the render target's.
+double sdl_backend::impl::view_scale() {
+    if (!stack.empty()) {
+        const auto it = targets.find(stack.back());
+        if (it != targets.end()) return it->second.scale;
+    }
+    return scale;
+}
+
+void sdl_backend::begin_frame() {
+    auto& m = *impl_;
+    m.stack.clear();
+    int w = 0, h = 0;
+    m.output_size(w, h);
+    m.use_output(w, h);
+    m.bind();
+    if (m.soft) return m.fill_soft_canvas(SDL_Color{0, 0, 0, 255});
+    SDL_SetRenderDrawBlendMode(m.renderer, SDL_BLENDMODE_NONE);
+    SDL_SetRenderDrawColor(m.renderer, 0, 0, 0, 255);
+    SDL_RenderClear(m.renderer);
+}
+
+// Software, windowed: the canvas goes 1:1 into the window's own surface, between the bars; scaled only
+// when the window changed size while the frame was drawn.
+void sdl_backend::impl::present_soft() {
+    SDL_Surface* ws = SDL_GetWindowSurface(window);
+    if (!ws) return;
+    SDL_FillRect(ws, nullptr, SDL_MapRGB(ws->format, 0, 0, 0));
+    const letterbox lb = fit_canvas(opts.canvas_w, opts.canvas_h, ws->w, ws->h);
+    SDL_Rect dst{static_cast<int>(std::lround(lb.offset_x)), static_cast<int>(std::lround(lb.offset_y)),
+                 static_cast<int>(std::lround(opts.canvas_w * lb.scale)),
+                 static_cast<int>(std::lround(opts.canvas_h * lb.scale))};
+    if (dst.w == canvas_pw && dst.h == canvas_ph)
+        SDL_BlitSurface(soft_canvas.get(), nullptr, ws, &dst);
+    else
+        SDL_BlitScaled(soft_canvas.get(), nullptr, ws, &dst);
+    SDL_UpdateWindowSurface(window);
+}
+
+void sdl_backend::end_frame() {
+    auto& m = *impl_;
+    m.trim_caches();
+    ++m.frames_shown;
+    m.stack.clear();
+    if (m.soft) {
+        SDL_RenderFlush(m.renderer);
+        if (m.window) m.present_soft();
+        m.finished = m.drawing;
+        m.drawing ^= 1;
+        m.soft_canvas->pixels = m.soft_pixels[static_cast<std::size_t>(m.drawing)].data();
+        m.unbind();
+        return;
+    }
+    SDL_SetRenderTarget(m.renderer, nullptr);
+    SDL_SetRenderDrawBlendMode(m.renderer, SDL_BLENDMODE_NONE);
+    SDL_SetRenderDrawColor(m.renderer, 0, 0, 0, 255);
+    SDL_RenderClear(m.renderer);
+    int ow = 0, oh = 0;
+    SDL_GetRendererOutputSize(m.renderer, &ow, &oh);
+    // 1:1 between the bars, at whole pixels; scaled only when the window changed size during the frame.
+    const letterbox lb = fit_canvas(m.opts.canvas_w, m.opts.canvas_h, ow, oh);
+    const SDL_Rect dst{static_cast<int>(std::lround(lb.offset_x)), static_cast<int>(std::lround(lb.offset_y)),
+                       static_cast<int>(std::lround(m.opts.canvas_w * lb.scale)),
+                       static_cast<int>(std::lround(m.opts.canvas_h * lb.scale))};
+    SDL_Texture* shown = m.canvas[static_cast<std::size_t>(m.drawing)].get();
+    SDL_SetTextureScaleMode(
+        shown, dst.w == m.canvas_pw && dst.h == m.canvas_ph ? SDL_ScaleModeNearest : SDL_ScaleModeLinear);
+    SDL_RenderCopy(m.renderer, shown, nullptr, &dst);
+    SDL_RenderPresent(m.renderer);
+    m.finished = m.drawing;
+    m.drawing ^= 1;
+    m.frame_pixels_valid = false;
+    m.unbind();
+}
+
+const Uint32* sdl_backend::impl::finished_frame() {
+    if (soft) return soft_pixels[static_cast<std::size_t>(finished)].data();
+    if (frame_pixels_valid) return frame_pixels.data();
+    frame_pixels.resize(static_cast<std::size_t>(canvas_pw) * static_cast<std::size_t>(canvas_ph));
+    SDL_SetRenderTarget(renderer, canvas[static_cast<std::size_t>(finished)].get());
+    const int read =
+        SDL_RenderReadPixels(renderer, nullptr, SDL_PIXELFORMAT_ARGB8888, frame_pixels.data(), canvas_pw * 4);
+    unbind();
+    if (read != 0) throw std::runtime_error(std::string("cannot read the frame back: ") + SDL_GetError());
+    frame_pixels_valid = true;
+    return frame_pixels.data();
+}
+
+SDL_Renderer* sdl_backend::sdl_renderer() { return impl_->renderer; }
+
+void sdl_backend::resize(int w, int h) {
+    auto& m = *impl_;
+    if (w <= 0 || h <= 0 || w > largest_side || h > largest_side) return;
+    if (m.window) {
+        SDL_SetWindowSize(m.window, w, h);
+    } else {
+        m.asked_w = w;
+        m.asked_h = h;
+    }
+}
+
+double sdl_backend::output_scale() const { return impl_->scale; }
+int sdl_backend::frame_width() const { return impl_->canvas_pw; }
+int sdl_backend::frame_height() const { return impl_->canvas_ph; }
+
+unsigned sdl_backend::pixel(int x, int y) {
+    auto& m = *impl_;
+    if (x < 0 || y < 0 || x >= m.canvas_pw || y >= m.canvas_ph) return 0;
+    const Uint32 p = m.finished_frame()[static_cast<std::size_t>(y) * static_cast<std::size_t>(m.canvas_pw) +
+                                        static_cast<std::size_t>(x)];
+    return ((p >> 16) & 255u) | (p & 0xFF00u) | ((p & 255u) << 16) | (p & 0xFF000000u);
+}
+
+void sdl_backend::save_screenshot(const std::string& png_path) {
+    auto& m = *impl_;
+    const Uint32* frame = m.finished_frame();
+    surface_ptr s(SDL_CreateRGBSurfaceWithFormat(0, m.canvas_pw, m.canvas_ph, 32, SDL_PIXELFORMAT_ARGB8888));
+    if (!s) throw std::runtime_error("cannot write screenshot " + png_path + ": " + SDL_GetError());
+    // The window shows the canvas opaque, whatever alpha was cleared into it, and so does the picture.
+    for (int y = 0; y < m.canvas_ph; ++y) {
+        auto* row = reinterpret_cast<Uint32*>(static_cast<Uint8*>(s->pixels) + y * s->pitch);
+        const Uint32* from = frame + static_cast<std::size_t>(y) * static_cast<std::size_t>(m.canvas_pw);
+        for (int x = 0; x < m.canvas_pw; ++x) row[x] = from[x] | 0xFF000000u;
+    }
+    if (IMG_SavePNG(s.get(), png_path.c_str()) != 0)
+        throw std::runtime_error("cannot write screenshot " + png_path + ": " + IMG_GetError());
+}
+
+}  // namespace platform::sdl

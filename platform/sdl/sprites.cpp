@@ -1,0 +1,177 @@
+// Sprites: composed at the scale they are drawn on screen, on a ladder of quarter octaves from s, and cached
+// up to the cap (see caches.cpp).
+#include "backend_state.hpp"
+
+#include <algorithm>
+#include <cstring>
+#include <stdexcept>
+#include <string>
+
+namespace platform::sdl {
+
+namespace {
+
+// The scale, of its full size, to compose a sprite at when it is drawn at `drawn` output pixels per sprite
+// pixel: the smallest step of a ladder of quarter octaves from the output scale s that is not smaller
+// (within half a percent). Anchored at s, a sprite drawn at scale 1, 0.5 or 0.25 is composed exactly at its
+// on-screen size; an animated scale passes through few steps, each composed once and cached. Never larger
+// than 4096 pixels a side.
+double level_scale(double drawn, double s, int w, int h) {
+    const double k = std::floor(-4 * std::log2(drawn / s) + 0.03);
+    return std::min(s * std::exp2(-k / 4), 4096.0 / std::max({w, h, 1}));
+}
+
+// By the scale composed at, not by the pixel size: two scales that round to the same size still compose
+// different pictures, and which one is drawn must not depend on which was asked for first.
+std::uint64_t level_key(int frame, double level) {
+    const float f = static_cast<float>(level);
+    std::uint32_t bits = 0;
+    std::memcpy(&bits, &f, sizeof bits);  // std::bit_cast, which not every standard library has yet
+    return static_cast<std::uint64_t>(frame) << 32 | bits;
+}
+
+}  // namespace
+
+void sdl_backend::define_sprite(int id, const sprite_def& def) {
+    // Only check the files here, so that a bad one stops start-up naming it; nothing is rasterised until
+    // the sprite is drawn at some size.
+    for (const auto& frame : def.frames)
+        for (const auto& layer : frame)
+            if (const auto* svg = std::get_if<svg_layer>(&layer)) {
+                std::size_t size = 0;
+                std::unique_ptr<char, void (*)(void*)> text(
+                    static_cast<char*>(SDL_LoadFile(svg->file.c_str(), &size)), SDL_free);
+                if (!text) throw std::runtime_error("cannot open SVG " + svg->file + ": " + SDL_GetError());
+                if (std::string_view(text.get(), size).find("<svg") == std::string_view::npos)
+                    throw std::runtime_error("cannot parse SVG " + svg->file + ": no <svg> element");
+            }
+    impl::sprite_rec r;
+    r.def = def;
+    r.width = def.width;
+    r.height = def.height;
+    r.xorigin = def.xorigin;
+    r.yorigin = def.yorigin;
+    r.frames = static_cast<int>(def.frames.size());
+    auto& m = *impl_;
+    if (const auto old = m.sprites.find(id); old != m.sprites.end())
+        for (const auto& [key, level] : old->second.levels) m.level_bytes -= level.bytes;
+    m.sprites[id] = std::move(r);
+}
+
+sprite_info sdl_backend::sprite(int id) {
+    const auto it = impl_->sprites.find(id);
+    if (it == impl_->sprites.end()) return {};
+    const auto& r = it->second;
+    return sprite_info{true, r.width, r.height, r.xorigin, r.yorigin, r.frames};
+}
+
+// The level to draw a sprite from. A sprite drawn at the same scale frame after frame (a card held
+// enlarged) is composed at exactly that scale, so that it is blitted 1:1 rather than resampled every frame;
+// one whose scale keeps changing (a card growing) takes the ladder's steps, each composed once.
+double sdl_backend::impl::steady_level(sprite_rec& r, double drawn, double s) {
+    constexpr int steady_after = 3;  // frames
+    const double ladder = level_scale(drawn, s, r.width, r.height);
+    if (std::abs(ladder / drawn - 1) < 1e-3 || r.copy) return ladder;
+    // The same sprite may be drawn at a few scales in one frame (a card in the description and enlarged).
+    auto* at = std::find_if(r.recent.begin(), r.recent.end(),
+                            [&](const auto& d) { return std::abs(d.scale / drawn - 1) < 1e-6; });
+    if (at == r.recent.end()) {
+        at = std::min_element(r.recent.begin(), r.recent.end(),
+                              [](const auto& a, const auto& b) { return a.seen < b.seen; });
+        *at = {drawn, 0, 0};
+    }
+    if (at->seen != frames_shown) {
+        at->frames = at->seen + 1 == frames_shown ? at->frames + 1 : 1;
+        at->seen = frames_shown;
+    }
+    return at->frames >= steady_after ? std::min(drawn, ladder) : ladder;
+}
+
+// The frame composed at `level` times its full size, made when first asked for.
+SDL_Texture* sdl_backend::impl::level_texture(sprite_rec& r, int frame, double level) {
+    const auto made = [&](SDL_Surface* pixels) {
+        texture_ptr t(SDL_CreateTextureFromSurface(renderer, pixels));
+        if (!t) throw std::runtime_error("cannot make a texture for sprite " + r.def.name + ": " + SDL_GetError());
+        SDL_SetTextureBlendMode(t.get(), SDL_BLENDMODE_BLEND);
+        SDL_SetTextureScaleMode(t.get(), r.smooth ? SDL_ScaleModeLinear : SDL_ScaleModeNearest);
+        return t;
+    };
+    if (r.copy) {  // a copy of a target has one size only
+        if (!r.copy_tex) r.copy_tex = made(r.copy.get());
+        return r.copy_tex.get();
+    }
+    level_rec& slot = r.levels[level_key(frame, level)];
+    slot.used = frames_shown;
+    if (slot.tex) return slot.tex.get();
+    surface_ptr pixels;
+    try {
+        pixels.reset(compose_frame(r.def, frame, level, [this](int id, double s) { return sized_font(id, s); }));
+        slot.tex = made(pixels.get());
+    } catch (...) {
+        r.levels.erase(level_key(frame, level));
+        throw;
+    }
+    slot.bytes = static_cast<std::size_t>(pixels->w) * static_cast<std::size_t>(pixels->h) * 4;
+    level_bytes += slot.bytes;
+    return slot.tex.get();
+}
+
+// Draws the part (l, t, w, h) of the sprite, in full-size pixels and inside the sprite, so that its corner
+// (l, t) lands at (ax, ay) and the opposite corner at (ax + w * xs, ay + h * ys): negative scales mirror.
+void sdl_backend::impl::draw_region(sprite_rec& r, int frame, double l, double t, double w, double h, double ax,
+                                    double ay, double xs, double ys, colour blend, double alpha, bool whole) {
+    const double x2 = ax + w * xs, y2 = ay + h * ys;
+    if (r.frames <= 0 || r.width <= 0 || r.height <= 0 || xs == 0 || ys == 0 || !ready()) return;
+    if (!usable(ax) || !usable(ay) || !usable(x2) || !usable(y2)) return;
+    frame = ((frame % r.frames) + r.frames) % r.frames;
+    const double s = view_scale();
+    const double drawn = std::max(std::abs(xs), std::abs(ys)) * s;
+    // A picture in a render target is made once and made again after a loss, so what goes into it must not
+    // depend on what was drawn before: the ladder's level, never the steady one.
+    const double level = stack.empty() ? steady_level(r, drawn, s) : level_scale(drawn, s, r.width, r.height);
+    SDL_Texture* tex = level_texture(r, frame, level);
+    int tw = 0, th = 0;
+    SDL_QueryTexture(tex, nullptr, nullptr, &tw, &th);
+    const double kx = double(tw) / r.width, ky = double(th) / r.height;
+    const SDL_Rect src{static_cast<int>(std::lround(l * kx)), static_cast<int>(std::lround(t * ky)),
+                       std::max(1, static_cast<int>(std::lround(w * kx))),
+                       std::max(1, static_cast<int>(std::lround(h * ky)))};
+    SDL_FRect dst{static_cast<float>(std::min(ax, x2) * s), static_cast<float>(std::min(ay, y2) * s),
+                  static_cast<float>(std::abs(w * xs) * s), static_cast<float>(std::abs(h * ys) * s)};
+    if (whole && std::abs(dst.w - tw) <= 1 && std::abs(dst.h - th) <= 1) {
+        // Composed at the size it is drawn: its pixels go 1:1 onto the nearest whole pixels, neither
+        // stretched by the rounding of its size nor shifted by SDL's truncation of its corner.
+        dst = SDL_FRect{std::floor(dst.x + 0.5f), std::floor(dst.y + 0.5f), static_cast<float>(tw),
+                        static_cast<float>(th)};
+    }
+    const int flip = (xs < 0 ? SDL_FLIP_HORIZONTAL : 0) | (ys < 0 ? SDL_FLIP_VERTICAL : 0);
+    const SDL_Color c = sdl_colour(blend, alpha);
+    SDL_SetTextureColorMod(tex, c.r, c.g, c.b);
+    SDL_SetTextureAlphaMod(tex, c.a);
+    SDL_RenderCopyExF(renderer, tex, whole ? nullptr : &src, &dst, 0, nullptr,
+                      static_cast<SDL_RendererFlip>(flip));
+}
+
+void sdl_backend::draw_sprite(int id, int frame, double x, double y, double xscale, double yscale, colour blend,
+                              double alpha) {
+    const auto it = impl_->sprites.find(id);
+    if (it == impl_->sprites.end()) return;
+    auto& r = it->second;
+    impl_->draw_region(r, frame, 0, 0, r.width, r.height, x - r.xorigin * xscale, y - r.yorigin * yscale, xscale,
+                       yscale, blend, alpha, true);
+}
+
+void sdl_backend::draw_sprite_part(int id, int frame, double left, double top, double w, double h, double x,
+                                   double y, double xscale, double yscale, colour blend, double alpha) {
+    const auto it = impl_->sprites.find(id);
+    if (it == impl_->sprites.end()) return;
+    auto& r = it->second;
+    // Clip the part to the sprite, moving its corner with it; SDL would stretch a clipped source instead.
+    const double l = std::max(left, 0.0), t = std::max(top, 0.0);
+    const double rr = std::min(left + w, double(r.width)), b = std::min(top + h, double(r.height));
+    if (rr <= l || b <= t) return;
+    impl_->draw_region(r, frame, l, t, rr - l, b - t, x + (l - left) * xscale, y + (t - top) * yscale, xscale,
+                       yscale, blend, alpha, false);
+}
+
+}  // namespace platform::sdl

@@ -1,0 +1,150 @@
+// Fonts and text: one glyph atlas per font at its logical size holds the metrics; atlases at other scales
+// draw, placed at s times the logical pen positions, so layout never depends on s.
+#include "backend_state.hpp"
+
+#include <algorithm>
+#include <stdexcept>
+#include <string>
+
+namespace platform::sdl {
+
+namespace {
+
+// Fonts opened for composing sprites at some size: few are in use at once, so a handful are kept.
+constexpr std::size_t kept_sized_fonts = 16;
+
+}  // namespace
+
+void sdl_backend::define_font(int id, const font_def& def) {
+    auto& m = *impl_;
+    if (id < 0 || id > 4095) throw std::invalid_argument("font id out of range: " + std::to_string(id));
+    if (def.pixel_size <= 0)
+        throw std::invalid_argument("font " + def.name + " needs a positive pixel size, not " +
+                                    std::to_string(def.pixel_size));
+    std::unique_ptr<TTF_Font, void (*)(TTF_Font*)> f(TTF_OpenFont(def.file.c_str(), def.pixel_size),
+                                                     TTF_CloseFont);
+    if (!f) throw std::runtime_error("cannot open font " + def.file + ": " + TTF_GetError());
+    // Widths must add up per character (the layout hyphenates on that), and scale linearly: no kerning,
+    // and no hinting, which would fit each advance to whole pixels of its own size.
+    TTF_SetFontKerning(f.get(), 0);
+    TTF_SetFontHinting(f.get(), TTF_HINTING_NONE);
+    if (def.bold) TTF_SetFontStyle(f.get(), TTF_STYLE_BOLD);
+    const auto slot = static_cast<std::size_t>(id);
+    if (m.fonts.size() <= slot) {
+        m.fonts.resize(slot + 1);
+        m.font_defs.resize(slot + 1);
+    }
+    // Advances measured at 64 times the size: a 64th of a pixel, FreeType's own unit, at this size.
+    TTF_Font* measure = nullptr;
+    if (def.pixel_size * 64L <= 65535) {
+        const auto dpi = static_cast<unsigned>(72 * def.pixel_size * 64);
+        measure = TTF_OpenFontDPI(def.file.c_str(), 1, dpi, dpi);
+        if (measure) {
+            TTF_SetFontKerning(measure, 0);
+            TTF_SetFontHinting(measure, TTF_HINTING_NONE);
+            if (def.bold) TTF_SetFontStyle(measure, TTF_STYLE_BOLD);
+        }
+    }
+    m.fonts[slot] = std::make_unique<font_atlas>(m.renderer, f.get(), m.soft, measure, 1.0 / 64);
+    f.release();  // the atlas owns it now
+    m.font_defs[slot] = def;
+    for (auto it = m.sized_fonts.begin(); it != m.sized_fonts.end();) {
+        if (it->first.first == id) {
+            TTF_CloseFont(it->second.font);
+            it = m.sized_fonts.erase(it);
+        } else {
+            ++it;
+        }
+    }
+    std::erase_if(m.scaled_fonts, [&](const auto& e) { return e.first.first == id; });
+}
+
+// An unknown font id falls back to the first font defined, so text still shows; -1 when there is none.
+int sdl_backend::impl::font_slot(int id) {
+    if (id >= 0 && static_cast<std::size_t>(id) < fonts.size() && fonts[static_cast<std::size_t>(id)]) return id;
+    for (std::size_t i = 0; i < fonts.size(); ++i)
+        if (fonts[i]) return static_cast<int>(i);
+    return -1;
+}
+
+// The atlas of a font at s times its size, opened at that size to a 64th of a pixel (FreeType's own
+// unit): at DPI 72 times the pixel size, one point is the whole size. Falls back to the logical atlas when
+// that cannot be opened.
+font_atlas* sdl_backend::impl::drawn_font(int id, double s) {
+    font_atlas* logical = fonts[static_cast<std::size_t>(id)].get();
+    const font_def& def = font_defs[static_cast<std::size_t>(id)];
+    const long px64 = std::lround(def.pixel_size * s * 64);
+    if (px64 == def.pixel_size * 64L || px64 < 64) return logical;
+    auto& e = scaled_fonts[{id, px64}];
+    e.used = frames_shown;
+    if (e.atlas) return e.atlas.get();
+    const auto dpi = static_cast<unsigned>(std::lround(72.0 * static_cast<double>(px64) / 64));
+    TTF_Font* f = TTF_OpenFontDPI(def.file.c_str(), 1, dpi, dpi);
+    if (!f) {
+        scaled_fonts.erase({id, px64});
+        return logical;
+    }
+    TTF_SetFontKerning(f, 0);
+    TTF_SetFontHinting(f, TTF_HINTING_NONE);
+    if (def.bold) TTF_SetFontStyle(f, TTF_STYLE_BOLD);
+    e.atlas = std::make_unique<font_atlas>(renderer, f, soft);
+    return e.atlas.get();
+}
+
+// Kerning stays on in these: their lines are typeset once into a picture, and no layout measures them.
+TTF_Font* sdl_backend::impl::sized_font(int id, double s) {
+    if (id < 0 || static_cast<std::size_t>(id) >= font_defs.size()) return nullptr;
+    const font_def& def = font_defs[static_cast<std::size_t>(id)];
+    if (def.file.empty()) return nullptr;
+    const int px = std::max(64, static_cast<int>(std::lround(def.pixel_size * s * 64)));
+    if (const auto it = sized_fonts.find({id, px}); it != sized_fonts.end()) {
+        it->second.used = frames_shown;
+        return it->second.font;
+    }
+    // To a 64th of a pixel, as drawn_font, and unhinted: a line typeset at every level is the same line.
+    const auto dpi = static_cast<unsigned>(std::lround(72.0 * px / 64));
+    TTF_Font* f = TTF_OpenFontDPI(def.file.c_str(), 1, dpi, dpi);
+    if (!f) throw std::runtime_error("cannot open font " + def.file + ": " + TTF_GetError());
+    TTF_SetFontHinting(f, TTF_HINTING_NONE);
+    if (def.bold) TTF_SetFontStyle(f, TTF_STYLE_BOLD);
+    if (sized_fonts.size() >= kept_sized_fonts) {
+        const auto oldest =
+            std::min_element(sized_fonts.begin(), sized_fonts.end(),
+                             [](const auto& a, const auto& b) { return a.second.used < b.second.used; });
+        TTF_CloseFont(oldest->second.font);
+        sized_fonts.erase(oldest);
+    }
+    sized_fonts[{id, px}] = open_font{f, frames_shown};
+    return f;
+}
+
+double sdl_backend::text_width(int font, std::string_view utf8) {
+    const int id = impl_->font_slot(font);
+    return id < 0 ? 0 : impl_->fonts[static_cast<std::size_t>(id)]->width(utf8);
+}
+
+double sdl_backend::line_height(int font) {
+    const int id = impl_->font_slot(font);
+    return id < 0 ? 0 : impl_->fonts[static_cast<std::size_t>(id)]->height();
+}
+
+void sdl_backend::draw_text(double x, double y, std::string_view utf8, const text_style& style) {
+    auto& m = *impl_;
+    const int id = m.font_slot(style.font);
+    if (id < 0 || utf8.empty() || !m.ready()) return;
+    font_atlas* f = m.fonts[static_cast<std::size_t>(id)].get();
+    if (style.halign == 1 || style.halign == 2) x -= f->width(utf8) * (style.halign == 1 ? 0.5 : 1.0);
+    if (style.valign == 1 || style.valign == 2) y -= f->height() * (style.valign == 1 ? 0.5 : 1.0);
+    if (!usable(x) || !usable(y)) return;
+    const double s = m.view_scale();
+    font_atlas* drawn = m.drawn_font(id, s);
+    const SDL_Color c = sdl_colour(style.col, style.alpha);
+    if (m.soft && m.stack.empty()) {
+        SDL_RenderFlush(m.renderer);  // what was drawn before lies below
+        drawn->blend_into(m.soft_canvas.get(), x * s, y * s, utf8, c, *f, s);
+    } else {
+        drawn->draw(x * s, y * s, utf8, c, *f, s);
+    }
+}
+
+}  // namespace platform::sdl
