@@ -10,8 +10,10 @@ if(NOT IS_DIRECTORY "${TAROT_WASM_PREFIX}/lib")
   message(FATAL_ERROR "TAROT_WASM_PREFIX must name the folder of scripts/wasm-libraries (got '${TAROT_WASM_PREFIX}')")
 endif()
 list(APPEND CMAKE_PREFIX_PATH ${TAROT_WASM_PREFIX})
-list(APPEND CMAKE_FIND_ROOT_PATH ${TAROT_WASM_PREFIX})
+list(PREPEND CMAKE_FIND_ROOT_PATH ${TAROT_WASM_PREFIX})  # before emscripten's own ports
 
+# emscripten's link step runs node tools that look for their modules in Debian's node folder.
+set(CMAKE_CXX_LINKER_LAUNCHER ${CMAKE_COMMAND} -E env NODE_PATH=/usr/share/nodejs)
 add_compile_options(-fexceptions)
 add_link_options(-fexceptions -sALLOW_MEMORY_GROWTH=1 -sTOTAL_STACK=5MB)
 if(TAROT_TESTS)

@@ -1148,6 +1148,9 @@ TEST_F(sdl_window_test, a_windowed_frame_matches_the_headless_one) {
 }
 
 TEST(sdl_display, available_follows_the_video_driver_and_the_display_variables) {
+#ifdef __EMSCRIPTEN__
+    GTEST_SKIP() << "in the browser the page's canvas is the display, whatever the environment says";
+#endif
     // Without any of them there is nowhere to open a window; with SDL_VIDEODRIVER SDL is told where.
     const char* names[] = {"SDL_VIDEODRIVER", "DISPLAY", "WAYLAND_DISPLAY"};
     std::vector<std::pair<std::string, std::optional<std::string>>> saved;
@@ -1170,6 +1173,9 @@ TEST(sdl_display, available_follows_the_video_driver_and_the_display_variables) 
 // ==== services =====================================================================================
 
 TEST_F(sdl_backend_test, headless_services_log_instead_of_blocking) {
+#ifdef __EMSCRIPTEN__
+    GTEST_SKIP() << "under node the program's stdout and stderr are node's own, which GoogleTest cannot capture";
+#endif
     testing::internal::CaptureStdout();
     gfx->show_message("Нет соединения");
     gfx->open_url("https://example.org/таро");

@@ -102,6 +102,9 @@ TEST_F(program_edges, a_good_run_exits_zero) {
 }
 
 TEST_F(program_edges, bad_input_names_the_problem_and_exits_non_zero) {
+#ifdef __EMSCRIPTEN__
+    GTEST_SKIP() << "under node the program's stdout and stderr are node's own, which GoogleTest cannot capture";
+#endif
     struct bad_case {
         const char* what;
         std::function<std::vector<std::string>()> args;
@@ -188,6 +191,9 @@ TEST_F(program_edges, bad_input_names_the_problem_and_exits_non_zero) {
 }
 
 TEST_F(program_edges, no_display_without_headless_says_how_to_run_headless) {
+#ifdef __EMSCRIPTEN__
+    GTEST_SKIP() << "in the browser the page's canvas is the display, whatever the environment says";
+#endif
     scoped_env env;
     env.set("SDL_VIDEODRIVER", nullptr);
     env.set("DISPLAY", nullptr);
