@@ -15,7 +15,15 @@
 #include <stdexcept>
 #include <string>
 
+#ifdef __EMSCRIPTEN__
+#include "browser_page.hpp"
+#endif
+
 namespace platform::sdl {
+
+namespace {
+constexpr Uint32 accelerated_flags = SDL_RENDERER_ACCELERATED | SDL_RENDERER_TARGETTEXTURE;
+}  // namespace
 
 void sdl_backend::impl::start(const options& o) {
     opts = o;
@@ -51,7 +59,7 @@ void sdl_backend::impl::start(const options& o) {
         window = SDL_CreateWindow(o.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, w, h,
                                   SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
         if (!window) throw std::runtime_error(std::string("cannot open a window: ") + SDL_GetError());
-        renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_TARGETTEXTURE);
+        if (!o.software) renderer = SDL_CreateRenderer(window, -1, accelerated_flags);
     }
     if (!renderer) {
         int w = 0, h = 0;
@@ -248,6 +256,15 @@ void sdl_backend::begin_frame() {
 // Software, windowed: the canvas goes 1:1 into the window's own surface, between the bars; scaled only
 // when the window changed size while the frame was drawn.
 void sdl_backend::impl::present_soft() {
+#ifdef __EMSCRIPTEN__
+    // SDL's window surface in the browser has the page's CSS size, not its device pixels: the canvas goes
+    // onto the page's canvas as it is.
+    int ow = 0, oh = 0;
+    SDL_GetWindowSizeInPixels(window, &ow, &oh);
+    const letterbox lb = fit_canvas(opts.canvas_w, opts.canvas_h, ow, oh);
+    page::put_pixels(soft_pixels[static_cast<std::size_t>(drawing)].data(), canvas_pw, canvas_ph,
+                     static_cast<int>(std::lround(lb.offset_x)), static_cast<int>(std::lround(lb.offset_y)));
+#else
     SDL_Surface* ws = SDL_GetWindowSurface(window);
     if (!ws) return;
     SDL_FillRect(ws, nullptr, SDL_MapRGB(ws->format, 0, 0, 0));
@@ -260,6 +277,7 @@ void sdl_backend::impl::present_soft() {
     else
         SDL_BlitScaled(soft_canvas.get(), nullptr, ws, &dst);
     SDL_UpdateWindowSurface(window);
+#endif
 }
 
 void sdl_backend::end_frame() {
@@ -349,6 +367,23 @@ void sdl_backend::save_screenshot(const std::string& png_path) {
     }
     if (IMG_SavePNG(s.get(), png_path.c_str()) != 0)
         throw std::runtime_error("cannot write screenshot " + png_path + ": " + IMG_GetError());
+}
+
+// Nothing the old renderer made is usable, its own state included, so it goes with all it made.
+void sdl_backend::renew_renderer() {
+    auto& m = *impl_;
+    if (m.soft || !m.window) return;
+    m.drop_targets();
+    m.reset_device();
+    for (auto& c : m.canvas) c.reset();  // before the renderer that made them
+    SDL_DestroyRenderer(m.renderer);
+    m.renderer = SDL_CreateRenderer(m.window, -1, accelerated_flags);
+    if (!m.renderer) throw std::runtime_error(std::string("cannot create the renderer again: ") + SDL_GetError());
+    for (auto& f : m.fonts)
+        if (f) f->use_renderer(m.renderer);
+    for (auto& c : m.canvas) c = m.make_canvas();
+    m.unbind();
+    m.lost_event_pending = true;
 }
 
 }  // namespace platform::sdl

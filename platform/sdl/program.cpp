@@ -4,11 +4,16 @@
 #include "platform/script.hpp"
 #include "platform/sdl_backend.hpp"
 
+#ifdef __EMSCRIPTEN__
+#include "browser_host.hpp"
+#endif
+
 #include <SDL.h>
 
 #include <cstdio>
 #include <filesystem>
 #include <iostream>
+#include <memory>
 
 namespace platform {
 namespace fs = std::filesystem;
@@ -17,6 +22,7 @@ namespace {
 
 struct arguments {
     bool headless = false;
+    bool software = false;
     std::string script;
     int width = 0, height = 0;  // --size
     bool help = false;
@@ -41,6 +47,8 @@ arguments parse_arguments(int argc, char** argv) {
         const std::string arg = argv[i];
         if (arg == "--headless") {
             a.headless = true;
+        } else if (arg == "--software") {
+            a.software = true;
         } else if (arg == "--script") {
             if (i + 1 >= argc)
                 a.error = "--script needs a file";
@@ -62,9 +70,10 @@ arguments parse_arguments(int argc, char** argv) {
 }
 
 void usage(const std::string& name) {
-    std::cout << "usage: " << name << " [--headless] [--script FILE] [--size WxH]\n"
+    std::cout << "usage: " << name << " [--headless] [--software] [--script FILE] [--size WxH]\n"
               << "  --headless      run without a window; without --script it plays the built-in tour\n"
               << "                  and writes its screenshots\n"
+              << "  --software      in a window, draw on the CPU as headless runs do (the same pixels)\n"
               << "  --size WxH      the output in pixels: headless, what is drawn and shot (the canvas fits\n"
               << "                  it, at the scale that fills it); windowed, the first window size\n"
               << "  --script FILE   play scripted input: press X Y, move X Y, release, tap X Y, key CODE,\n"
@@ -80,6 +89,7 @@ void save_shot(backend& gfx, const std::string& path) {
     std::cout << "wrote " << path << "\n";
 }
 
+#ifndef __EMSCRIPTEN__
 // Runs at a fixed 60 frames a second until the window closes.
 void run_windowed(runtime& r, backend& gfx) {
     const double frame_ms = 1000.0 / 60;
@@ -94,6 +104,7 @@ void run_windowed(runtime& r, backend& gfx) {
             next = gfx.now_ms();  // fell behind: do not try to catch up
     }
 }
+#endif
 
 }  // namespace
 
@@ -152,10 +163,14 @@ int run_program(int argc, char** argv, const program_def& def, const std::string
         opts.canvas_h = def.canvas_h;
         opts.output_w = args.width;
         opts.output_h = args.height;
-        sdl::sdl_backend gfx(opts);
+        opts.software = args.software;
+        // On the heap: in the browser they outlive this call, which returns to the page's frame loop.
+        auto gfx_owner = std::make_unique<sdl::sdl_backend>(opts);
+        sdl::sdl_backend& gfx = *gfx_owner;
         install_assets(assets, gfx);
 
-        runtime r(gfx);
+        auto r_owner = std::make_unique<runtime>(gfx);
+        runtime& r = *r_owner;
         def.setup(r, assets);
         r.start(def.first_screen);
 
@@ -171,7 +186,11 @@ int run_program(int argc, char** argv, const program_def& def, const std::string
                 });
             if (args.headless) return 0;
         }
+#ifdef __EMSCRIPTEN__
+        if (!args.headless) sdl::browser::run(std::move(r_owner), std::move(gfx_owner));
+#else
         if (!args.headless) run_windowed(r, gfx);
+#endif
         return 0;
     } catch (const script_error& e) {
         std::cerr << def.name << ": " << e.what() << "\n";

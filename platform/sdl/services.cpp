@@ -4,6 +4,10 @@
 #include <cstdio>
 #include <string>
 
+#ifdef __EMSCRIPTEN__
+#include "browser_page.hpp"
+#endif
+
 namespace platform::sdl {
 
 // Headless runs go as fast as they can, so their clock counts frames at 60 a second: a scripted run then
@@ -25,6 +29,9 @@ void sdl_backend::open_url(std::string_view url) {
 
 void sdl_backend::show_message(std::string_view text) {
     const std::string t(text);
+#ifdef __EMSCRIPTEN__
+    if (!impl_->opts.headless) return page::show_message(t);  // in the page: an alert would stop the frames
+#endif
     if (!impl_->opts.headless && SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_INFORMATION, impl_->opts.title.c_str(),
                                                           t.c_str(), impl_->window) == 0)
         return;

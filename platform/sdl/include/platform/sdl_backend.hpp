@@ -24,6 +24,9 @@ struct options {
     // Headless: the output in pixels (0: the canvas size). Windowed: the first window size (0: one that
     // fits the display).
     int output_w = 0, output_h = 0;
+    // Windowed: draw on the CPU into a canvas of our own, as headless runs do, and put it in the window
+    // (in the browser, on the page's canvas): the same pixels as headless, without an accelerated renderer.
+    bool software = false;
 };
 
 // True when a video display can be opened (SDL_VIDEODRIVER or a DISPLAY/WAYLAND_DISPLAY is usable).
@@ -63,6 +66,10 @@ public:
     int sprite_from_target(int id, int x, int y, int w, int h, bool smooth, double xorigin,
                            double yorigin) override;
     void lose_all_targets() override;
+    // The device came back after being lost with all it held (a WebGL context restored): a new renderer
+    // replaces the old one, everything drawn is made again on it, and render targets are lost as on a
+    // device reset. Nothing to do on a software canvas.
+    void renew_renderer();
 
     void begin_frame() override;
     void end_frame() override;

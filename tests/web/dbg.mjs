@@ -1,0 +1,10 @@
+import {launch, start_server, sleep} from './browser.mjs';
+const {server, base} = await start_server('../../build-web/site');
+const b = await launch(); const p = await b.newPage();
+p.on('console', m => console.log('console:', m.type(), m.text()));
+p.on('pageerror', e => console.log('pageerror:', e.message));
+p.on('requestfailed', r => console.log('failed:', r.url()));
+await p.goto(base + 'tarot.html' + (process.argv[2] || '?software'));
+await sleep(3000);
+console.log(await p.evaluate(() => JSON.stringify({frames: tarot_host.frames, presents: tarot_host.presents, screen: tarot_host.screen})));
+await b.close(); server.close();
