@@ -158,8 +158,8 @@ export class session {
     });
   }
 
-  // Plays the script natively, headless at `size`, and compares every stop; returns the differing
-  // pixels per stop.
+  // Plays the script natively, headless at `size`, and compares every stop: per stop, the pixels that
+  // differ and the largest difference of a channel.
   compare_with_native(program, size) {
     const script = join(this.out, 'native_script.txt');
     writeFileSync(script, this.script.join('\n') + '\n');
@@ -169,19 +169,41 @@ export class session {
                                            encoding: 'utf8'});
     if (run.status !== 0) fail(`native run failed (${run.status}): ${run.stderr}`);
     const result = {};
-    for (const s of this.stops) result[s] = differing(join(this.out, `browser_${s}.png`), join(this.out, `native_${s}.png`),
-                                                      join(this.out, `diff_${s}.png`));
+    for (const s of this.stops) {
+      let a = join(this.out, `browser_${s}.png`);
+      const b = join(this.out, `native_${s}.png`);
+      a = crop_to_canvas(a, image_size(b), join(this.out, `browser_${s}_canvas.png`));
+      const n = differing(a, b, join(this.out, `diff_${s}.png`));
+      result[s] = {pixels: n, levels: n > 0 ? largest_difference(a, b) : 0};
+    }
     return result;
   }
 }
 
-// Pixels that differ at all (ImageMagick's compare, no fuzz); -1 when the sizes differ.
+// Pixels that differ at all (ImageMagick's compare, no fuzz; -1 when the sizes differ), and the largest
+// difference of any channel, 0 to 255.
 export function differing(a, b, diff) {
   const r = spawnSync('compare', ['-metric', 'AE', a, b, diff], {encoding: 'utf8'});
   const n = parseInt(r.stderr, 10);
   if (Number.isNaN(n)) return -1;
   if (n === 0) rmSync(diff, {force: true});
   return n;
+}
+
+export function largest_difference(a, b) {
+  const r = spawnSync('convert', [a, b, '-compose', 'difference', '-composite', '-format', '%[fx:round(maxima*255)]', 'info:'],
+                      {encoding: 'utf8'});
+  return parseInt(r.stdout, 10);
+}
+
+// The page's canvas holds the program's canvas between black bars: the part of it that is `size`, as the
+// program centres it (offsets rounded half up).
+export function crop_to_canvas(file, size, cropped) {
+  const page = image_size(file);
+  if (page.w === size.w && page.h === size.h) return file;
+  const x = Math.round((page.w - size.w) / 2), y = Math.round((page.h - size.h) / 2);
+  execFileSync('convert', [file, '-crop', `${size.w}x${size.h}+${x}+${y}`, '+repage', cropped]);
+  return cropped;
 }
 
 export function fresh_folder(dir) {

@@ -26,10 +26,37 @@ if (!site || !existsSync(join(site, 'tarot.html'))) fail(`no site at ${site}: bu
 const phone = {width: 360, height: 640, deviceScaleFactor: 2, isMobile: true, hasTouch: true};
 const big_phone = {width: 412, height: 915, deviceScaleFactor: 2.625, isMobile: true, hasTouch: true};
 
-function expect_same(result, what) {
-  const bad = Object.entries(result).filter(([, n]) => n !== 0);
-  for (const [stop, n] of Object.entries(result)) console.log(`${what}: ${stop} differs in ${n} pixels`);
-  if (bad.length) fail(`${what}: ${bad.map(([s, n]) => `${s} (${n})`).join(', ')} differ from the native run; pictures in ${out}`);
+// The software path draws with the same code as the native headless run, but not with the same C math
+// library (glibc there, musl in emscripten): nanosvg's arcs and round joins go through sinf, cosf, acosf
+// and atan2f, whose last bits differ, and a few pixels at the edges of the card art come out a level or
+// two apart. Every stop is held to that: none by more than 2 of 255, and at most 100 pixels of the app's
+// 921,600 (the showcase's first screen draws its coin, all arcs, round joins and a radial gradient, seven
+// times: 1,200 of its 786,432).
+const most_levels = 2;
+
+function expect_same(result, what, most_pixels = 100) {
+  const bad = [];
+  for (const [stop, {pixels, levels}] of Object.entries(result)) {
+    console.log(`${what}: ${stop} differs in ${pixels} pixels` + (pixels > 0 ? `, by at most ${levels} of 255` : ''));
+    if (pixels < 0 || pixels > most_pixels || levels > most_levels) bad.push(`${stop} (${pixels} pixels by ${levels})`);
+  }
+  if (bad.length) fail(`${what}: ${bad.join(', ')} differ from the native run; pictures in ${out}`);
+}
+
+// Two scene dumps hold the same objects with the same fields; numbers may differ by less than a logical
+// pixel, as a touch at another pixel ratio lands a fraction of a pixel away. The frame count is left out.
+function scene_difference(a, b, path = 'scene') {
+  if (typeof a === 'number' && typeof b === 'number') return Math.abs(a - b) < 1 ? '' : `${path}: ${a} and ${b}`;
+  if (typeof a !== typeof b || Array.isArray(a) !== Array.isArray(b) || (a === null) !== (b === null))
+    return `${path}: ${JSON.stringify(a)} and ${JSON.stringify(b)}`;
+  if (typeof a !== 'object' || a === null) return a === b ? '' : `${path}: ${JSON.stringify(a)} and ${JSON.stringify(b)}`;
+  const keys = new Set([...Object.keys(a), ...Object.keys(b)]);
+  for (const k of keys) {
+    if (path === 'scene' && k === 'frame') continue;
+    const d = scene_difference(a[k], b[k], `${path}.${k}`);
+    if (d) return d;
+  }
+  return '';
 }
 
 async function app_session(browser, base, viewport, query = '?software&seed=' + seed) {
@@ -134,7 +161,8 @@ const suites = {
     await s.tap(140, 360);
     await s.stop('picker');
     const scene = await s.dump();
-    if (JSON.stringify(scene) !== JSON.stringify(small_scene)) fail('the scene at 412 x 915 differs from the one at 360 x 640');
+    const moved = scene_difference(small_scene, scene);
+    if (moved) fail('the scene at 412 x 915 differs from the one at 360 x 640: ' + moved);
     // Letterboxed: bars above and below the canvas, which fills the width.
     const bars = await s.page.evaluate(() => {
       const c = document.getElementById('canvas');
@@ -156,7 +184,8 @@ const suites = {
     await s.page.setViewport(big_phone);
     await s.frames(20);
     await s.canvas_png(join(out, 'after_rotation.png'));
-    if (JSON.stringify(await s.dump()) !== JSON.stringify(scene)) fail('rotating the phone changed the scene');
+    const rotated = scene_difference(scene, await s.dump());
+    if (rotated) fail('rotating the phone changed the scene: ' + rotated);
     const n = differing(join(out, 'before_rotation.png'), join(out, 'after_rotation.png'), join(out, 'diff_rotation.png'));
     console.log(`rotation: the picture after it differs in ${n} pixels`);
     if (n !== 0) fail('rotating the phone changed the picture');
@@ -232,10 +261,12 @@ const suites = {
     }
     if (s.errors.length) fail('the page reported errors: ' + s.errors.join('; '));
     const result = s.compare_with_native(showcase);
-    // The typewriter (screen 11) shows as many characters as frames have passed: the browser's frames
-    // between its Enter and the stop are not the native run's 30.
+    // The typewriter (screen 11) shows as many characters as frames have passed, and screen 12's effects
+    // move with the frame count: the browser's frames between its Enter and the stop are not the native
+    // run's 30.
     delete result['11'];
-    expect_same(result, 'showcase');
+    delete result['12'];
+    expect_same(result, 'showcase', 1200);
   },
 
   async installable(browser, base) {
