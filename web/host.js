@@ -112,9 +112,9 @@ const tarot_host = (() => {
     say('Загрузка…');
     const env = {};
     if (params.has('seed')) env.TAROT_RANDOM_SEED = params.get('seed');
+    if (params.has('software')) env.SDL_RENDER_DRIVER = 'software';  // the program's own software canvas
     window.Module = {
       canvas,
-      arguments: params.has('software') ? ['--software'] : [],
       preRun: [() => Object.assign(Module.ENV, env)],
       print: (t) => console.log(t),
       printErr: (t) => console.error(t),

@@ -6,6 +6,7 @@
 #include "platform/sdl_backend.hpp"
 #include "sdl_internal.hpp"
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <cstdint>
@@ -36,6 +37,33 @@ inline bool usable(double v) { return std::isfinite(v) && std::abs(v) < 1e7; }
 // The software renderer names no largest texture, so a mistaken size would take gigabytes.
 constexpr int largest_side = 16384;
 constexpr long long largest_area = 8192LL * 8192;
+
+// One drawing call onto the canvas, kept until the end of the frame: a frame whose calls are those of the
+// last frame shown would draw the same picture, so it is neither drawn nor presented. Sprites carry the
+// level they are drawn from, and targets the version of their pixels, so that a new level or new pixels
+// count as a change.
+struct canvas_call {
+    enum class kind : std::uint8_t { text, sprite, sprite_part, rect, line, clear, target };
+    kind type = kind::clear;
+    int id = 0, frame = 0;       // font, sprite or target; the sprite's frame
+    std::uint64_t version = 0;   // a target's pixels
+    std::array<double, 10> v{};  // the call's numbers, in the order of its arguments
+    colour col = 0;
+    double alpha = 1, level = 0;
+    int halign = 0, valign = 0;
+    std::size_t text_at = 0, text_len = 0;  // in the frame's text
+    bool operator==(const canvas_call&) const = default;
+};
+
+struct canvas_calls {
+    std::vector<canvas_call> calls;
+    std::string text;
+    bool operator==(const canvas_calls&) const = default;
+    void clear() {
+        calls.clear();
+        text.clear();
+    }
+};
 
 }  // namespace detail
 
@@ -71,6 +99,7 @@ struct sdl_backend::impl {
         // Software: its pixels as last read back, for blending onto the canvas; stale once it is pushed.
         sparse_picture copy;
         bool copy_fresh = false;
+        std::uint64_t version = 0;  // counts the times it was drawn into
     };
     struct scaled_atlas {
         std::unique_ptr<font_atlas> atlas;
@@ -118,6 +147,39 @@ struct sdl_backend::impl {
     bool lost_event_pending = false;
     bool finger_down = false;
     SDL_FingerID finger = 0;
+    std::string message;  // shown over the canvas when the system has no message box for it
+    bool message_takes(const SDL_Event& ev);
+
+    // The frame's calls onto the canvas, and those of the last frame shown (see canvas_call).
+    canvas_calls pending, shown;
+    bool shown_valid = false;  // shown holds every call of the picture on screen
+    bool replaying = false;    // pending calls are being drawn now
+    bool direct = false;       // this frame draws as it goes: something needed the canvas before its end
+    bool must_draw = true;     // the picture on screen is stale or gone (new size, exposed, lost targets)
+    bool presented = false;    // the last finished frame was drawn and presented
+    std::uint64_t frames_presented = 0;
+    std::vector<int> pending_targets;  // targets that pending calls draw
+
+    // True when the call is kept for the end of the frame instead of drawn now; `fill` describes it.
+    template <class F>
+    bool keep(F&& fill) {
+        if (replaying || direct || !stack.empty() || !opts.skip_unchanged) return false;
+        canvas_call c;
+        fill(c);
+        pending.calls.push_back(c);
+        return true;
+    }
+    std::size_t keep_text(std::string_view t) {
+        const std::size_t at = pending.text.size();
+        pending.text.append(t);
+        return at;
+    }
+    bool draws_kept_target(int id) const {
+        return std::find(pending_targets.begin(), pending_targets.end(), id) != pending_targets.end();
+    }
+    void canvas_begin();
+    double replay_level = 0;  // the level of the sprite call being replayed
+    double sprite_level(sprite_rec& r, double xs, double ys);
 
     void start(const options& o);
     ~impl();
@@ -140,7 +202,7 @@ struct sdl_backend::impl {
     std::size_t cache_bytes() const;
     void trim_caches();
     void draw_region(sprite_rec& r, int frame, double l, double t, double w, double h, double ax, double ay,
-                     double xs, double ys, colour blend, double alpha, bool whole);
+                     double xs, double ys, colour blend, double alpha, bool whole, double level);
     void drop_targets();
     bool read_back(target_rec& r);
     void reset_device();

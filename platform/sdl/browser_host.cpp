@@ -5,6 +5,7 @@
 
 #include "browser_page.hpp"
 #include "platform/dump.hpp"
+#include "platform/frame_step.hpp"
 
 #include <emscripten.h>
 
@@ -20,8 +21,8 @@ program* running = nullptr;  // the page's for good, once run
 
 void frame(void* arg) {
     auto& p = *static_cast<program*>(arg);
-    p.r->run_frame();
-    page::presented(p.r->screen_name());
+    step_frame(*p.r);
+    if (p.gfx->frame_presented()) page::presented(p.r->screen_name());
     page::frame_done(p.r->quit_requested());
 }
 

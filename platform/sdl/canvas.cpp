@@ -21,10 +21,6 @@
 
 namespace platform::sdl {
 
-namespace {
-constexpr Uint32 accelerated_flags = SDL_RENDERER_ACCELERATED | SDL_RENDERER_TARGETTEXTURE;
-}  // namespace
-
 void sdl_backend::impl::start(const options& o) {
     opts = o;
     if (o.canvas_w <= 0 || o.canvas_h <= 0) throw std::invalid_argument("the canvas needs a positive size");
@@ -59,7 +55,15 @@ void sdl_backend::impl::start(const options& o) {
         window = SDL_CreateWindow(o.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, w, h,
                                   SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
         if (!window) throw std::runtime_error(std::string("cannot open a window: ") + SDL_GetError());
-        if (!o.software) renderer = SDL_CreateRenderer(window, -1, accelerated_flags);
+        // A GPU renderer, presenting in step with the display where it can; SDL's own software renderer
+        // (no GPU, or SDL_RENDER_DRIVER=software) gives way to our software canvas, which is faster.
+        renderer = SDL_CreateRenderer(
+            window, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_TARGETTEXTURE | SDL_RENDERER_PRESENTVSYNC);
+        SDL_RendererInfo info{};
+        if (renderer && SDL_GetRendererInfo(renderer, &info) == 0 && (info.flags & SDL_RENDERER_SOFTWARE)) {
+            SDL_DestroyRenderer(renderer);
+            renderer = nullptr;
+        }
     }
     if (!renderer) {
         int w = 0, h = 0;
@@ -158,6 +162,7 @@ void sdl_backend::impl::output_size(int& w, int& h) {
 void sdl_backend::impl::use_output(int w, int h) {
     if (w <= 0 || h <= 0 || (w == out_w && h == out_h)) return;
     out_w = w, out_h = h;
+    must_draw = true;  // the bars moved, if nothing else
     const double s = fit_canvas(opts.canvas_w, opts.canvas_h, w, h).scale;
     if (s == scale) return;
     scale = s;
@@ -246,11 +251,67 @@ void sdl_backend::begin_frame() {
     int w = 0, h = 0;
     m.output_size(w, h);
     m.use_output(w, h);
-    m.bind();
-    if (m.soft) return m.fill_soft_canvas(SDL_Color{0, 0, 0, 255});
-    SDL_SetRenderDrawBlendMode(m.renderer, SDL_BLENDMODE_NONE);
-    SDL_SetRenderDrawColor(m.renderer, 0, 0, 0, 255);
-    SDL_RenderClear(m.renderer);
+    m.pending.clear();
+    m.pending_targets.clear();
+    m.direct = !m.opts.skip_unchanged;
+    if (m.direct) m.canvas_begin();
+}
+
+// The canvas about to be drawn, cleared to black.
+void sdl_backend::impl::canvas_begin() {
+    bind();
+    if (soft) return fill_soft_canvas(SDL_Color{0, 0, 0, 255});
+    SDL_SetRenderDrawBlendMode(renderer, SDL_BLENDMODE_NONE);
+    SDL_SetRenderDrawColor(renderer, 0, 0, 0, 255);
+    SDL_RenderClear(renderer);
+}
+
+void sdl_backend::replay_kept() {
+    auto& m = *impl_;
+    const std::string_view text = m.pending.text;
+    m.replaying = true;
+    struct done {
+        bool& flag;
+        ~done() { flag = false; }  // also when composing a sprite throws
+    } guard{m.replaying};
+    for (const canvas_call& c : m.pending.calls) {
+        const auto& v = c.v;
+        switch (c.type) {
+            case canvas_call::kind::text:
+                draw_text(v[0], v[1], text.substr(c.text_at, c.text_len),
+                          text_style{c.id, c.col, c.alpha, c.halign, c.valign});
+                break;
+            case canvas_call::kind::sprite:
+                m.replay_level = c.level;
+                draw_sprite(c.id, c.frame, v[0], v[1], v[2], v[3], c.col, c.alpha);
+                break;
+            case canvas_call::kind::sprite_part:
+                m.replay_level = c.level;
+                draw_sprite_part(c.id, c.frame, v[0], v[1], v[2], v[3], v[4], v[5], v[6], v[7], c.col, c.alpha);
+                break;
+            case canvas_call::kind::rect:
+                fill_rect(v[0], v[1], v[2], v[3], c.col, c.alpha);
+                break;
+            case canvas_call::kind::line:
+                draw_line(v[0], v[1], v[2], v[3], v[4], c.col, c.alpha);
+                break;
+            case canvas_call::kind::clear:
+                clear(c.col, c.alpha);
+                break;
+            case canvas_call::kind::target:
+                draw_target(c.id, v[0], v[1], c.alpha);
+                break;
+        }
+    }
+}
+
+void sdl_backend::draw_kept_now() {
+    auto& m = *impl_;
+    if (m.direct) return;
+    m.direct = true;
+    m.canvas_begin();
+    replay_kept();
+    m.pending_targets.clear();
 }
 
 // Software, windowed: the canvas goes 1:1 into the window's own surface, between the bars; scaled only
@@ -282,6 +343,27 @@ void sdl_backend::impl::present_soft() {
 
 void sdl_backend::end_frame() {
     auto& m = *impl_;
+    m.stack.clear();
+    m.unbind();
+    draw_message();
+    if (!m.direct) {
+        if (!m.must_draw && m.shown_valid && m.pending == m.shown) {
+            ++m.frames_shown;
+            m.presented = false;
+            return;
+        }
+        m.canvas_begin();
+        replay_kept();
+        std::swap(m.shown, m.pending);
+        m.shown_valid = true;
+    } else {
+        m.shown_valid = false;  // some calls were drawn before they could be kept
+    }
+    m.pending.clear();
+    m.pending_targets.clear();
+    m.direct = m.must_draw = false;
+    m.presented = true;
+    ++m.frames_presented;
     m.trim_caches();
     ++m.frames_shown;
     m.stack.clear();
@@ -343,6 +425,8 @@ void sdl_backend::resize(int w, int h) {
 }
 
 double sdl_backend::output_scale() const { return impl_->scale; }
+std::uint64_t sdl_backend::frames_presented() const { return impl_->frames_presented; }
+bool sdl_backend::frame_presented() const { return impl_->presented; }
 int sdl_backend::frame_width() const { return impl_->canvas_pw; }
 int sdl_backend::frame_height() const { return impl_->canvas_ph; }
 
@@ -377,7 +461,8 @@ void sdl_backend::renew_renderer() {
     m.reset_device();
     for (auto& c : m.canvas) c.reset();  // before the renderer that made them
     SDL_DestroyRenderer(m.renderer);
-    m.renderer = SDL_CreateRenderer(m.window, -1, accelerated_flags);
+    m.renderer = SDL_CreateRenderer(m.window, -1,
+                                    SDL_RENDERER_ACCELERATED | SDL_RENDERER_TARGETTEXTURE | SDL_RENDERER_PRESENTVSYNC);
     if (!m.renderer) throw std::runtime_error(std::string("cannot create the renderer again: ") + SDL_GetError());
     for (auto& f : m.fonts)
         if (f) f->use_renderer(m.renderer);

@@ -3,6 +3,7 @@
 #include "platform/dump.hpp"
 #include "platform/script.hpp"
 #include "platform/sdl_backend.hpp"
+#include "window_loop.hpp"
 
 #ifdef __EMSCRIPTEN__
 #include "browser_host.hpp"
@@ -22,7 +23,6 @@ namespace {
 
 struct arguments {
     bool headless = false;
-    bool software = false;
     std::string script;
     int width = 0, height = 0;  // --size
     bool help = false;
@@ -47,8 +47,6 @@ arguments parse_arguments(int argc, char** argv) {
         const std::string arg = argv[i];
         if (arg == "--headless") {
             a.headless = true;
-        } else if (arg == "--software") {
-            a.software = true;
         } else if (arg == "--script") {
             if (i + 1 >= argc)
                 a.error = "--script needs a file";
@@ -70,10 +68,9 @@ arguments parse_arguments(int argc, char** argv) {
 }
 
 void usage(const std::string& name) {
-    std::cout << "usage: " << name << " [--headless] [--software] [--script FILE] [--size WxH]\n"
+    std::cout << "usage: " << name << " [--headless] [--script FILE] [--size WxH]\n"
               << "  --headless      run without a window; without --script it plays the built-in tour\n"
               << "                  and writes its screenshots\n"
-              << "  --software      in a window, draw on the CPU as headless runs do (the same pixels)\n"
               << "  --size WxH      the output in pixels: headless, what is drawn and shot (the canvas fits\n"
               << "                  it, at the scale that fills it); windowed, the first window size\n"
               << "  --script FILE   play scripted input: press X Y, move X Y, release, tap X Y, key CODE,\n"
@@ -88,23 +85,6 @@ void save_shot(backend& gfx, const std::string& path) {
     gfx.save_screenshot(path);
     std::cout << "wrote " << path << "\n";
 }
-
-#ifndef __EMSCRIPTEN__
-// Runs at a fixed 60 frames a second until the window closes.
-void run_windowed(runtime& r, backend& gfx) {
-    const double frame_ms = 1000.0 / 60;
-    double next = gfx.now_ms();
-    while (!r.quit_requested()) {
-        r.run_frame();
-        next += frame_ms;
-        const double wait = next - gfx.now_ms();
-        if (wait > 0)
-            SDL_Delay(static_cast<Uint32>(wait));
-        else
-            next = gfx.now_ms();  // fell behind: do not try to catch up
-    }
-}
-#endif
 
 }  // namespace
 
@@ -163,7 +143,6 @@ int run_program(int argc, char** argv, const program_def& def, const std::string
         opts.canvas_h = def.canvas_h;
         opts.output_w = args.width;
         opts.output_h = args.height;
-        opts.software = args.software;
         // On the heap: in the browser they outlive this call, which returns to the page's frame loop.
         auto gfx_owner = std::make_unique<sdl::sdl_backend>(opts);
         sdl::sdl_backend& gfx = *gfx_owner;
@@ -189,7 +168,7 @@ int run_program(int argc, char** argv, const program_def& def, const std::string
 #ifdef __EMSCRIPTEN__
         if (!args.headless) sdl::browser::run(std::move(r_owner), std::move(gfx_owner));
 #else
-        if (!args.headless) run_windowed(r, gfx);
+        if (!args.headless) sdl::run_window_loop(r);
 #endif
         return 0;
     } catch (const script_error& e) {

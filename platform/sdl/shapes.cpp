@@ -7,6 +7,12 @@ namespace platform::sdl {
 
 void sdl_backend::fill_rect(double x1, double y1, double x2, double y2, colour col, double alpha) {
     auto& m = *impl_;
+    if (m.keep([&](canvas_call& c) {
+            c.type = canvas_call::kind::rect;
+            c.v = {x1, y1, x2, y2};
+            c.col = col, c.alpha = alpha;
+        }))
+        return;
     if (!m.ready() || !usable(x1) || !usable(y1) || !usable(x2) || !usable(y2)) return;
     const SDL_Color c = sdl_colour(col, alpha);
     const double s = m.view_scale();
@@ -28,6 +34,12 @@ void sdl_backend::fill_rect(double x1, double y1, double x2, double y2, colour c
 
 void sdl_backend::draw_line(double x1, double y1, double x2, double y2, double width, colour col, double alpha) {
     auto& m = *impl_;
+    if (m.keep([&](canvas_call& c) {
+            c.type = canvas_call::kind::line;
+            c.v = {x1, y1, x2, y2, width};
+            c.col = col, c.alpha = alpha;
+        }))
+        return;
     const double dx = x2 - x1, dy = y2 - y1, len = std::hypot(dx, dy);
     if (!m.ready() || !(width > 0) || !(len > 0) || !usable(x1) || !usable(y1) || !usable(x2) || !usable(y2) ||
         !usable(width))

@@ -87,6 +87,16 @@ double sdl_backend::impl::steady_level(sprite_rec& r, double drawn, double s) {
     return at->frames >= steady_after ? std::min(drawn, ladder) : ladder;
 }
 
+// The level a sprite drawn at (xs, ys) is drawn from now. A picture in a render target is made once and
+// made again after a loss, so what goes into it must not depend on what was drawn before: the ladder's
+// level, never the steady one.
+double sdl_backend::impl::sprite_level(sprite_rec& r, double xs, double ys) {
+    const double s = view_scale();
+    const double drawn = std::max(std::abs(xs), std::abs(ys)) * s;
+    if (!(drawn > 0) || !std::isfinite(drawn)) return 0;
+    return stack.empty() ? steady_level(r, drawn, s) : level_scale(drawn, s, r.width, r.height);
+}
+
 // The frame composed at `level` times its full size, made when first asked for.
 SDL_Texture* sdl_backend::impl::level_texture(sprite_rec& r, int frame, double level) {
     const auto made = [&](SDL_Surface* pixels) {
@@ -119,16 +129,13 @@ SDL_Texture* sdl_backend::impl::level_texture(sprite_rec& r, int frame, double l
 // Draws the part (l, t, w, h) of the sprite, in full-size pixels and inside the sprite, so that its corner
 // (l, t) lands at (ax, ay) and the opposite corner at (ax + w * xs, ay + h * ys): negative scales mirror.
 void sdl_backend::impl::draw_region(sprite_rec& r, int frame, double l, double t, double w, double h, double ax,
-                                    double ay, double xs, double ys, colour blend, double alpha, bool whole) {
+                                    double ay, double xs, double ys, colour blend, double alpha, bool whole,
+                                    double level) {
     const double x2 = ax + w * xs, y2 = ay + h * ys;
     if (r.frames <= 0 || r.width <= 0 || r.height <= 0 || xs == 0 || ys == 0 || !ready()) return;
     if (!usable(ax) || !usable(ay) || !usable(x2) || !usable(y2)) return;
     frame = ((frame % r.frames) + r.frames) % r.frames;
     const double s = view_scale();
-    const double drawn = std::max(std::abs(xs), std::abs(ys)) * s;
-    // A picture in a render target is made once and made again after a loss, so what goes into it must not
-    // depend on what was drawn before: the ladder's level, never the steady one.
-    const double level = stack.empty() ? steady_level(r, drawn, s) : level_scale(drawn, s, r.width, r.height);
     SDL_Texture* tex = level_texture(r, frame, level);
     int tw = 0, th = 0;
     SDL_QueryTexture(tex, nullptr, nullptr, &tw, &th);
@@ -157,8 +164,17 @@ void sdl_backend::draw_sprite(int id, int frame, double x, double y, double xsca
     const auto it = impl_->sprites.find(id);
     if (it == impl_->sprites.end()) return;
     auto& r = it->second;
-    impl_->draw_region(r, frame, 0, 0, r.width, r.height, x - r.xorigin * xscale, y - r.yorigin * yscale, xscale,
-                       yscale, blend, alpha, true);
+    auto& m = *impl_;
+    if (m.keep([&](canvas_call& c) {
+            c.type = canvas_call::kind::sprite;
+            c.id = id, c.frame = frame;
+            c.v = {x, y, xscale, yscale};
+            c.col = blend, c.alpha = alpha;
+            c.level = m.sprite_level(r, xscale, yscale);
+        }))
+        return;
+    m.draw_region(r, frame, 0, 0, r.width, r.height, x - r.xorigin * xscale, y - r.yorigin * yscale, xscale,
+                  yscale, blend, alpha, true, m.replaying ? m.replay_level : m.sprite_level(r, xscale, yscale));
 }
 
 void sdl_backend::draw_sprite_part(int id, int frame, double left, double top, double w, double h, double x,
@@ -166,12 +182,21 @@ void sdl_backend::draw_sprite_part(int id, int frame, double left, double top, d
     const auto it = impl_->sprites.find(id);
     if (it == impl_->sprites.end()) return;
     auto& r = it->second;
+    auto& m = *impl_;
+    if (m.keep([&](canvas_call& c) {
+            c.type = canvas_call::kind::sprite_part;
+            c.id = id, c.frame = frame;
+            c.v = {left, top, w, h, x, y, xscale, yscale};
+            c.col = blend, c.alpha = alpha;
+            c.level = m.sprite_level(r, xscale, yscale);
+        }))
+        return;
     // Clip the part to the sprite, moving its corner with it; SDL would stretch a clipped source instead.
     const double l = std::max(left, 0.0), t = std::max(top, 0.0);
     const double rr = std::min(left + w, double(r.width)), b = std::min(top + h, double(r.height));
     if (rr <= l || b <= t) return;
-    impl_->draw_region(r, frame, l, t, rr - l, b - t, x + (l - left) * xscale, y + (t - top) * yscale, xscale,
-                       yscale, blend, alpha, false);
+    m.draw_region(r, frame, l, t, rr - l, b - t, x + (l - left) * xscale, y + (t - top) * yscale, xscale, yscale,
+                  blend, alpha, false, m.replaying ? m.replay_level : m.sprite_level(r, xscale, yscale));
 }
 
 }  // namespace platform::sdl

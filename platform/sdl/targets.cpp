@@ -38,6 +38,7 @@ bool sdl_backend::target_exists(int id) { return impl_->targets.count(id) != 0; 
 
 void sdl_backend::target_free(int id) {
     auto& m = *impl_;
+    if (m.draws_kept_target(id)) draw_kept_now();
     if (m.targets.erase(id) && !m.stack.empty() && m.stack.back() == id) m.unbind();
 }
 
@@ -45,7 +46,9 @@ bool sdl_backend::target_push(int id) {
     auto& m = *impl_;
     const auto it = m.targets.find(id);
     if (it == m.targets.end()) return false;
+    if (m.draws_kept_target(id)) draw_kept_now();
     it->second.copy_fresh = false;  // whatever comes next may draw into it
+    ++it->second.version;
     m.stack.push_back(id);
     m.unbind();
     return true;
@@ -70,6 +73,11 @@ void sdl_backend::impl::fill_soft_canvas(SDL_Color c) {
 
 void sdl_backend::clear(colour col, double alpha) {
     auto& m = *impl_;
+    if (m.keep([&](canvas_call& c) {
+            c.type = canvas_call::kind::clear;
+            c.col = col, c.alpha = alpha;
+        }))
+        return;
     if (!m.ready()) return;
     const SDL_Color c = sdl_colour(col, alpha);
     if (m.soft && m.stack.empty()) return m.fill_soft_canvas(c);
@@ -82,7 +90,16 @@ void sdl_backend::draw_target(int id, double x, double y, double alpha) {
     auto& m = *impl_;
     const auto it = m.targets.find(id);
     // Drawing a target into itself has no defined result in SDL.
-    if (it == m.targets.end() || !m.ready() || (!m.stack.empty() && m.stack.back() == id)) return;
+    if (it == m.targets.end()) return;
+    if (m.keep([&](canvas_call& c) {
+            c.type = canvas_call::kind::target;
+            c.id = id, c.version = it->second.version;
+            c.v = {x, y};
+            c.alpha = alpha;
+            m.pending_targets.push_back(id);
+        }))
+        return;
+    if (!m.ready() || (!m.stack.empty() && m.stack.back() == id)) return;
     if (!usable(x) || !usable(y)) return;
     const double s = m.view_scale();
     if (m.soft && m.stack.empty() && it->second.scale == s) {
@@ -171,10 +188,12 @@ bool sdl_backend::impl::read_back(target_rec& r) {
 
 void sdl_backend::impl::drop_targets() {
     targets.clear();
+    must_draw = true;
     unbind();
 }
 
 void sdl_backend::lose_all_targets() {
+    if (!impl_->pending_targets.empty()) draw_kept_now();
     impl_->drop_targets();
     impl_->lost_event_pending = true;  // told to the runtime as the renderer's own loss would be
 }

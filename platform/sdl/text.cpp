@@ -130,8 +130,17 @@ double sdl_backend::line_height(int font) {
 
 void sdl_backend::draw_text(double x, double y, std::string_view utf8, const text_style& style) {
     auto& m = *impl_;
+    if (utf8.empty() || m.keep([&](canvas_call& c) {
+            c.type = canvas_call::kind::text;
+            c.id = style.font;
+            c.v[0] = x, c.v[1] = y;
+            c.col = style.col, c.alpha = style.alpha;
+            c.halign = style.halign, c.valign = style.valign;
+            c.text_at = m.keep_text(utf8), c.text_len = utf8.size();
+        }))
+        return;
     const int id = m.font_slot(style.font);
-    if (id < 0 || utf8.empty() || !m.ready()) return;
+    if (id < 0 || !m.ready()) return;
     font_atlas* f = m.fonts[static_cast<std::size_t>(id)].get();
     if (style.halign == 1 || style.halign == 2) x -= f->width(utf8) * (style.halign == 1 ? 0.5 : 1.0);
     if (style.valign == 1 || style.valign == 2) y -= f->height() * (style.valign == 1 ? 0.5 : 1.0);

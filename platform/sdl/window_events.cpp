@@ -6,10 +6,38 @@ namespace platform::sdl {
 
 namespace {
 
-// System key codes: 8 is Back (Escape, Backspace, the phone's back key); other keys keep their ASCII code.
+// Key codes name keys, not characters, whatever the keyboard's layout: Back 8 (Escape, Backspace, the
+// phone's back key), Tab 9, Enter 13, Space 32, digits 48-57, letters their upper-case codes 65-90, F1-F12
+// 112-123. Other keys have no code (-1): what they type arrives as text input only.
 int system_key(const SDL_Keysym& k) {
-    if (k.scancode == SDL_SCANCODE_AC_BACK) return 8;
+    const SDL_Scancode s = k.scancode;
+    if (s >= SDL_SCANCODE_A && s <= SDL_SCANCODE_Z) return 'A' + (s - SDL_SCANCODE_A);
+    if (s >= SDL_SCANCODE_1 && s <= SDL_SCANCODE_9) return '1' + (s - SDL_SCANCODE_1);
+    if (s >= SDL_SCANCODE_KP_1 && s <= SDL_SCANCODE_KP_9) return '1' + (s - SDL_SCANCODE_KP_1);
+    if (s == SDL_SCANCODE_0 || s == SDL_SCANCODE_KP_0) return '0';
+    if (s >= SDL_SCANCODE_F1 && s <= SDL_SCANCODE_F12) return 112 + (s - SDL_SCANCODE_F1);
+    switch (s) {
+        case SDL_SCANCODE_AC_BACK:
+        case SDL_SCANCODE_ESCAPE:
+        case SDL_SCANCODE_BACKSPACE:
+            return 8;
+        case SDL_SCANCODE_RETURN:
+        case SDL_SCANCODE_KP_ENTER:
+            return 13;
+        case SDL_SCANCODE_TAB:
+            return 9;
+        case SDL_SCANCODE_SPACE:
+            return 32;
+        default:
+            break;
+    }
+    // A key event made without its scancode (pushed by a program) is known by its symbol.
+    if (s != SDL_SCANCODE_UNKNOWN) return -1;
+    if (k.sym >= SDLK_a && k.sym <= SDLK_z) return 'A' + (k.sym - SDLK_a);
+    if (k.sym >= SDLK_0 && k.sym <= SDLK_9) return k.sym;
+    if (k.sym >= SDLK_F1 && k.sym <= SDLK_F12) return 112 + (k.sym - SDLK_F1);
     switch (k.sym) {
+        case SDLK_AC_BACK:
         case SDLK_ESCAPE:
         case SDLK_BACKSPACE:
             return 8;
@@ -18,10 +46,10 @@ int system_key(const SDL_Keysym& k) {
             return 13;
         case SDLK_TAB:
             return 9;
-        case SDLK_F1:
-            return 112;
+        case SDLK_SPACE:
+            return 32;
         default:
-            return k.sym > 0 && k.sym < 128 ? k.sym : -1;
+            return -1;
     }
 }
 
@@ -93,6 +121,7 @@ void sdl_backend::poll_events(std::vector<input_event>& out) {
     m.unbind();  // before SDL pumps the system's events in
     SDL_Event ev;
     while (SDL_PollEvent(&ev)) {
+        if (m.message_takes(ev)) continue;
         switch (ev.type) {
             case SDL_MOUSEBUTTONDOWN:
             case SDL_MOUSEBUTTONUP:
@@ -142,6 +171,12 @@ void sdl_backend::poll_events(std::vector<input_event>& out) {
                 out.push_back(e);
                 break;
             }
+            case SDL_WINDOWEVENT:
+                // What the window showed may be gone: draw the next frame even if nothing changed.
+                if (ev.window.event == SDL_WINDOWEVENT_EXPOSED || ev.window.event == SDL_WINDOWEVENT_SHOWN ||
+                    ev.window.event == SDL_WINDOWEVENT_RESTORED || ev.window.event == SDL_WINDOWEVENT_SIZE_CHANGED)
+                    m.must_draw = true;
+                break;
             case SDL_QUIT:
                 simple(input_event::kind::quit);
                 break;

@@ -1,6 +1,7 @@
 #include "platform/letterbox.hpp"
 
 #include <algorithm>
+#include <cmath>
 
 namespace platform {
 
@@ -22,13 +23,11 @@ point canvas_to_window(const letterbox& lb, double cx, double cy) {
 }
 
 point default_window_size(int canvas_w, int canvas_h, int display_w, int display_h) {
-    double scale = 0.3;
-    for (double s = 1.0; s > 0.3; s -= 0.1) {
-        if (canvas_w * s <= display_w * 0.9 && canvas_h * s <= display_h * 0.9) {
-            scale = s;
-            break;
-        }
-    }
+    if (canvas_w <= 0 || canvas_h <= 0 || display_w <= 0 || display_h <= 0)
+        return {double(canvas_w), double(canvas_h)};
+    // Room for the window's frame and title bar, which SDL cannot tell before the window exists.
+    const double fits = std::min(display_w * 0.98 / canvas_w, display_h * 0.96 / canvas_h);
+    const double scale = std::clamp(std::floor(fits * 100) / 100, 0.1, 1.0);
     return {canvas_w * scale, canvas_h * scale};
 }
 

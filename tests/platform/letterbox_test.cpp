@@ -11,10 +11,10 @@ struct fit_case {
 
 TEST(letterbox, fits_the_canvas_with_bars_on_the_long_side) {
     const fit_case cases[] = {
-        {720, 1280, 1, 0, 0},        // exact
-        {360, 640, 0.5, 0, 0},       // half
-        {1000, 1280, 1, 140, 0},     // wider: bars left and right
-        {720, 1600, 1, 0, 160},      // taller: bars above and below
+        {720, 1280, 1, 0, 0},     // exact
+        {360, 640, 0.5, 0, 0},    // half
+        {1000, 1280, 1, 140, 0},  // wider: bars left and right
+        {720, 1600, 1, 0, 160},   // taller: bars above and below
         {1920, 1080, 0.84375, 56.25 + 600, 0},
     };
     for (const auto& c : cases) {
@@ -44,11 +44,24 @@ TEST(letterbox, degenerate_window_keeps_a_usable_mapping) {
     EXPECT_GT(lb.scale, 0);
 }
 
-TEST(letterbox, default_window_fits_the_display) {
-    const point big = default_window_size(720, 1280, 3840, 2160);
-    EXPECT_LE(big.y, 2160 * 0.9);
-    EXPECT_DOUBLE_EQ(big.x / big.y, 720.0 / 1280.0);
-    const point small = default_window_size(720, 1280, 1366, 768);
-    EXPECT_LE(small.y, 768 * 0.9);
-    EXPECT_NEAR(small.y, 1280 * 0.5, 1e-9);
+// A small screen gets the largest window that fits, not a step below it; a large one the canvas 1:1.
+TEST(letterbox, default_window_is_the_largest_that_fits_the_usable_area) {
+    struct display_case {
+        int w, h;
+        double scale;
+    } cases[] = {
+        {3840, 2160, 1},   {1080, 1920, 1},   {1920, 1080, 0.81},
+        {1366, 768, 0.57}, {1366, 728, 0.54},  // a task bar below
+        {800, 600, 0.45},  {0, 0, 1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.w << " x " << c.h);
+        const point size = default_window_size(720, 1280, c.w, c.h);
+        EXPECT_NEAR(size.x, 720 * c.scale, 1e-9);
+        EXPECT_NEAR(size.y, 1280 * c.scale, 1e-9);
+        if (c.w > 0) {
+            EXPECT_LE(size.x, c.w);
+            EXPECT_LE(size.y, 0.96 * c.h + 1e-9) << "room for the title bar";
+        }
+    }
 }

@@ -11,6 +11,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <stdexcept>
@@ -893,6 +894,127 @@ TEST_F(sdl_backend_test, screenshot_to_an_unwritable_place_throws_naming_it) {
     }
 }
 
+// ==== unchanged frames =============================================================================
+
+// A frame is drawn and presented only when it would show something else than the frame on screen: each
+// case changes one thing in a scene that is otherwise drawn again as it was.
+TEST_F(sdl_backend_test, only_frames_that_change_the_picture_are_drawn_and_presented) {
+    define_three_colour(20, 60, 90);
+    const int target = gfx->target_create(100, 40);
+    ASSERT_GE(target, 0);
+    struct scene {
+        std::string text = "Таро";
+        double card_scale = 1, veil_alpha = 0.5;
+    };
+    const auto draw = [&](const scene& sc) {
+        gfx->fill_rect(0, 0, 720, 1280, make_colour_rgb(20, 30, 60), 1);
+        gfx->draw_sprite(20, 0, 200, 300, sc.card_scale, sc.card_scale, white, 1);
+        gfx->draw_text(50, 50, sc.text, {0, white, 1, 0, 0});
+        gfx->draw_target(target, 400, 600, 1);
+        gfx->fill_rect(0, 1000, 720, 1280, 0, sc.veil_alpha);
+    };
+    const auto presents = [&](const scene& sc) {
+        const auto before = gfx->frames_presented();
+        draw(sc);
+        next_frame();
+        return gfx->frames_presented() - before;
+    };
+    const scene still;
+    ASSERT_EQ(presents(still), 1u);
+    const unsigned shown = gfx->pixel(200, 300);
+    EXPECT_EQ(presents(still), 0u);
+    EXPECT_EQ(presents(still), 0u);
+    EXPECT_EQ(gfx->pixel(200, 300), shown) << "the skipped frames leave the picture as it was";
+
+    // Each change is presented once; a changed scene drawn again is not; the scene as it was, once more.
+    struct change {
+        const char* what;
+        std::function<scene()> make;  // may also act on the backend
+        bool lasts = false;           // the change is to the backend, so the still scene keeps it
+    } changes[] = {
+        {"one character of a text", [] { return scene{"Тарo"}; }},
+        {"a sprite's scale (a card growing)",
+         [] {
+             return scene{"Таро", 1.05};
+         }},
+        {"a veil's alpha",
+         [] {
+             return scene{"Таро", 1, 0.6};
+         }},
+        {"a target drawn into again",
+         [&] {
+             EXPECT_TRUE(gfx->target_push(target));
+             gfx->clear(make_colour_rgb(200, 0, 0), 1);
+             gfx->target_pop();
+             return scene{};
+         },
+         true},
+        {"every target lost",
+         [&] {
+             gfx->lose_all_targets();
+             return scene{};
+         },
+         true},
+    };
+    for (const auto& c : changes) {
+        SCOPED_TRACE(c.what);
+        const scene changed = c.make();
+        EXPECT_EQ(presents(changed), 1u);
+        EXPECT_EQ(presents(changed), 0u);
+        if (!c.lasts) {
+            EXPECT_EQ(presents(still), 1u) << "and back";
+        }
+    }
+    draw(still);
+    gfx->end_frame();
+    gfx->resize(360, 640);  // from the next frame on
+    gfx->begin_frame();
+    EXPECT_EQ(presents(still), 1u) << "a new output size";
+    EXPECT_EQ(presents(still), 0u);
+}
+
+// A sprite held at a scale off the ladder is presented once more when, some frames on, its exact level
+// replaces the ladder's.
+TEST_F(sdl_backend_test, a_sprite_held_still_is_presented_again_when_its_exact_level_arrives) {
+    define_three_colour(20, 60, 90);
+    std::vector<int> presented;
+    for (int i = 0; i < 8; ++i) {
+        const auto before = gfx->frames_presented();
+        gfx->draw_sprite(20, 0, 300, 300, 0.93, 0.93, white, 1);
+        next_frame();
+        presented.push_back(static_cast<int>(gfx->frames_presented() - before));
+    }
+    EXPECT_EQ(presented, (std::vector<int>{1, 0, 0, 1, 0, 0, 0, 0}));
+}
+
+// Drawing into a target that the frame has already drawn onto the canvas shows it as it was when drawn,
+// as drawing at once would.
+TEST_F(sdl_backend_test, a_target_changed_after_it_was_drawn_shows_as_it_was) {
+    const auto frame_with = [&](platform::sdl::sdl_backend& g) {
+        const int t = g.target_create(50, 50);
+        g.target_push(t);
+        g.clear(make_colour_rgb(0, 200, 0), 1);
+        g.target_pop();
+        g.draw_target(t, 10, 10, 1);
+        g.target_push(t);
+        g.clear(make_colour_rgb(200, 0, 0), 1);
+        g.target_pop();
+        g.draw_target(t, 100, 10, 1);
+        g.fill_rect(0, 0, 5, 5, white, 1);
+        g.end_frame();
+        return std::vector<unsigned>{g.pixel(20, 20), g.pixel(110, 20), g.pixel(2, 2)};
+    };
+    const auto kept = frame_with(*gfx);
+    gfx.reset();
+    platform::sdl::options o;
+    o.headless = true;
+    o.skip_unchanged = false;
+    platform::sdl::sdl_backend at_once(o);
+    at_once.begin_frame();
+    EXPECT_EQ(kept, frame_with(at_once));
+    EXPECT_EQ(kept[0] & 0xFFFFFFu, 200u << 8);
+}
+
 // ==== bad assets ===================================================================================
 
 TEST_F(sdl_backend_test, unreadable_assets_throw_naming_the_file) {
@@ -926,7 +1048,10 @@ TEST_F(sdl_backend_test, unreadable_assets_throw_naming_the_file) {
 
     d.frames = {{platform::text_layer{9, "I", 5, 5, white, 0}}};
     gfx->define_sprite(8, d);
-    expect_throw_naming("font 9", [&] { gfx->draw_sprite(8, 0, 0, 0, 1, 1, white, 1); });
+    expect_throw_naming("font 9", [&] {
+        gfx->draw_sprite(8, 0, 0, 0, 1, 1, white, 1);
+        gfx->end_frame();  // the canvas's calls are drawn at the end of the frame
+    });
 }
 
 // ==== input ========================================================================================
@@ -990,7 +1115,7 @@ TEST_F(sdl_backend_test, sdl_input_becomes_canvas_events_and_system_keys) {
     key(SDL_KEYDOWN, SDLK_F1);
     key(SDL_KEYDOWN, SDLK_a);
     key(SDL_KEYDOWN, SDLK_a, SDL_SCANCODE_A, 1);  // auto-repeat
-    key(SDL_KEYDOWN, SDLK_F2);                    // no system code
+    key(SDL_KEYDOWN, SDLK_COMMA);                 // no key code: it types a character
     SDL_Event text{};
     text.type = SDL_TEXTINPUT;
     SDL_strlcpy(text.text.text, "ё", sizeof text.text.text);
@@ -1029,7 +1154,7 @@ TEST_F(sdl_backend_test, sdl_input_becomes_canvas_events_and_system_keys) {
         down(13),
         down(9),
         down(112),
-        down('a'),
+        down('A'),
         want{kind::text, 0, 0, 0, "ё"},
         want{kind::quit, 0, 0, 0, {}},
     };
@@ -1041,6 +1166,58 @@ TEST_F(sdl_backend_test, sdl_input_becomes_canvas_events_and_system_keys) {
         EXPECT_NEAR(out[i].y, expected[i].y, 1e-3);
         EXPECT_EQ(out[i].key, expected[i].key);
         EXPECT_EQ(out[i].text, expected[i].text);
+    }
+}
+
+// Key codes name keys whatever the layout types: letters are their upper-case codes, so typing "p" is
+// never F1, and a Russian layout's "з" on the P key is the P key too.
+TEST_F(sdl_backend_test, keys_become_the_codes_that_name_them) {
+    struct key_case {
+        SDL_Scancode scancode;
+        SDL_Keycode sym;
+        int code;
+    };
+    std::vector<key_case> cases = {
+        {SDL_SCANCODE_P, SDLK_p, 'P'},
+        {SDL_SCANCODE_P, 0x437, 'P'},  // "з" on a Russian layout
+        {SDL_SCANCODE_ESCAPE, SDLK_ESCAPE, 8},
+        {SDL_SCANCODE_BACKSPACE, SDLK_BACKSPACE, 8},
+        {SDL_SCANCODE_AC_BACK, SDLK_AC_BACK, 8},
+        {SDL_SCANCODE_RETURN, SDLK_RETURN, 13},
+        {SDL_SCANCODE_KP_ENTER, SDLK_KP_ENTER, 13},
+        {SDL_SCANCODE_TAB, SDLK_TAB, 9},
+        {SDL_SCANCODE_SPACE, SDLK_SPACE, 32},
+        {SDL_SCANCODE_F1, SDLK_F1, 112},
+        {SDL_SCANCODE_F12, SDLK_F12, 123},
+        {SDL_SCANCODE_KP_7, SDLK_KP_7, '7'},
+        {SDL_SCANCODE_COMMA, SDLK_COMMA, -1},
+        {SDL_SCANCODE_LSHIFT, SDLK_LSHIFT, -1},
+        {SDL_SCANCODE_UNKNOWN, SDLK_q, 'Q'},  // pushed without a scancode
+        {SDL_SCANCODE_UNKNOWN, SDLK_F1, 112},
+    };
+    for (int i = 0; i < 26; ++i)
+        cases.push_back({static_cast<SDL_Scancode>(SDL_SCANCODE_A + i), SDLK_a + i, 'A' + i});
+    for (int i = 0; i < 10; ++i)
+        cases.push_back(
+            {i == 0 ? SDL_SCANCODE_0 : static_cast<SDL_Scancode>(SDL_SCANCODE_1 + i - 1), SDLK_0 + i, '0' + i});
+    std::vector<platform::input_event> out;
+    gfx->poll_events(out);  // whatever SDL queued at start
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << "scancode " << c.scancode << ", symbol " << c.sym);
+        SDL_Event e{};
+        e.type = SDL_KEYDOWN;
+        e.key.keysym.scancode = c.scancode;
+        e.key.keysym.sym = c.sym;
+        ASSERT_EQ(SDL_PushEvent(&e), 1);
+        out.clear();
+        gfx->poll_events(out);
+        if (c.code < 0) {
+            EXPECT_TRUE(out.empty());
+        } else {
+            ASSERT_EQ(out.size(), 1u);
+            EXPECT_EQ(out[0].type, platform::input_event::kind::key_down);
+            EXPECT_EQ(out[0].key, c.code);
+        }
     }
 }
 
@@ -1171,6 +1348,50 @@ TEST(sdl_display, available_follows_the_video_driver_and_the_display_variables) 
 }
 
 // ==== services =====================================================================================
+
+// The offscreen driver has no message box, as an X server without a window manager has none: the message
+// is then drawn in the window, takes the input while it is up, and a click closes it.
+TEST_F(sdl_window_test, a_message_the_system_cannot_show_is_shown_in_the_window) {
+    const auto frame = [&] {
+        windowed->begin_frame();
+        windowed->fill_rect(0, 0, 720, 1280, make_colour_rgb(0, 80, 0), 1);
+        windowed->end_frame();
+    };
+    const auto centre = [&] {
+        const int w = windowed->frame_width(), h = windowed->frame_height();
+        return of_pixel(windowed->pixel(w / 2, h / 2 + h / 40));
+    };
+    frame();
+    EXPECT_EQ(centre().g, 80);
+    testing::internal::CaptureStdout();
+    windowed->show_message("TEST MESSAGE");
+    EXPECT_NE(testing::internal::GetCapturedStdout().find("message: TEST MESSAGE"), std::string::npos);
+    frame();
+    const rgb panel = centre();
+    EXPECT_GT(panel.b, panel.g) << "the panel covers the middle of the canvas";
+    int white_ink = 0;
+    for (int y = 0; y < windowed->frame_height(); ++y)
+        for (int x = 0; x < windowed->frame_width(); ++x)
+            if (const rgb p = of_pixel(windowed->pixel(x, y)); std::min({p.r, p.g, p.b}) > 200) ++white_ink;
+    EXPECT_GT(white_ink, 50) << "its text";
+
+    const auto push = [](Uint32 type) {
+        SDL_Event e{};
+        e.type = type;
+        e.button.button = SDL_BUTTON_LEFT;
+        e.button.x = e.button.y = 10;
+        ASSERT_EQ(SDL_PushEvent(&e), 1);
+    };
+    std::vector<platform::input_event> events;
+    windowed->poll_events(events);
+    events.clear();
+    push(SDL_MOUSEBUTTONDOWN);
+    push(SDL_MOUSEBUTTONUP);
+    windowed->poll_events(events);
+    EXPECT_TRUE(events.empty()) << "the click that closes it reaches nothing beneath";
+    frame();
+    EXPECT_EQ(centre().g, 80) << "closed";
+}
 
 TEST_F(sdl_backend_test, headless_services_log_instead_of_blocking) {
 #ifdef __EMSCRIPTEN__

@@ -57,8 +57,7 @@ public:
 
     // --- shapes
     virtual void fill_rect(double x1, double y1, double x2, double y2, colour col, double alpha) = 0;
-    virtual void draw_line(double x1, double y1, double x2, double y2, double width, colour col,
-                           double alpha) = 0;
+    virtual void draw_line(double x1, double y1, double x2, double y2, double width, colour col, double alpha) = 0;
 
     // --- render targets. Ids are never reused. create gives -1 when no target can be made.
     virtual int target_create(int w, int h) = 0;
@@ -79,6 +78,9 @@ public:
     // --- frames, input, clock, services
     virtual void begin_frame() = 0;  // clears the canvas
     virtual void end_frame() = 0;    // shows it (or keeps it, headless)
+    // Whether the last frame was drawn and shown: a backend may skip a frame that would show what is
+    // already on screen.
+    virtual bool frame_presented() const { return true; }
     // Appends the events that arrived since the last call.
     virtual void poll_events(std::vector<input_event>& out) = 0;
     virtual double now_ms() = 0;  // milliseconds since start

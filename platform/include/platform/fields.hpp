@@ -16,7 +16,7 @@ public:
     virtual ~field_writer() = default;
     virtual void number(std::string_view name, double v) = 0;
     virtual void text(std::string_view name, std::string_view v) = 0;
-    virtual void reference(std::string_view name, const object_ref& o) = 0;  // empty or ended: null
+    virtual void reference(std::string_view name, const object_ref& o) = 0;      // empty or ended: null
     virtual void numbers(std::string_view name, const std::vector<int>* v) = 0;  // nullptr: null
     virtual void null(std::string_view name) = 0;
 

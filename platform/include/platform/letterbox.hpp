@@ -16,8 +16,8 @@ struct point {
 point window_to_canvas(const letterbox& lb, double wx, double wy);
 point canvas_to_window(const letterbox& lb, double cx, double cy);
 
-// A default window size that fits the display: the canvas at the largest of the scales
-// 1, 0.9, ..., 0.3 whose window fits within 90% of the display.
+// A default window size that fits the usable area of the display, frame and title bar included: the
+// canvas at the largest scale up to 1, in hundredths, that fits.
 point default_window_size(int canvas_w, int canvas_h, int display_w, int display_h);
 
 }  // namespace platform

@@ -103,7 +103,7 @@ public:
     // --- screens
     void add_screen(std::string name, std::function<void()> place);
     void start(const std::string& first_screen);  // places the first screen's objects
-    void goto_screen(const std::string& name);   // at the end of the frame
+    void goto_screen(const std::string& name);    // at the end of the frame
     void goto_next();
     void goto_previous();
     int screen_index() const { return current_; }
@@ -127,7 +127,9 @@ public:
         return n;
     }
     template <class T>
-    bool exists() const { return count<T>() > 0; }
+    bool exists() const {
+        return count<T>() > 0;
+    }
     template <class T>
     T* nth(int i) const {  // nullptr when there are fewer
         for (auto& o : objects_)
@@ -136,17 +138,21 @@ public:
         return nullptr;
     }
     template <class T>
-    T* find() const { return nth<T>(0); }
+    T* find() const {
+        return nth<T>(0);
+    }
     template <class T>
     void destroy_all() {
         for (auto& o : objects_)
             if (o->alive() && dynamic_cast<T*>(o.get())) o->destroy();
     }
-    bool holds(const object* o) const;   // o is alive in this runtime
+    bool holds(const object* o) const;  // o is alive in this runtime
     // The referenced object while it lives, else nullptr; never follows a reference to an ended object.
     object* resolve(const object_ref& ref) const;
     template <class T>
-    T* resolve(const object_ref& ref) const { return dynamic_cast<T*>(resolve(ref)); }
+    T* resolve(const object_ref& ref) const {
+        return dynamic_cast<T*>(resolve(ref));
+    }
     object* current() const { return current_object_; }  // whose handler runs now
 
     // --- input
@@ -156,7 +162,7 @@ public:
     bool pointer_held() const { return pointer_held_; }
     bool pointer_pressed() const { return pointer_pressed_; }    // this frame
     bool pointer_released() const { return pointer_released_; }  // this frame
-    bool key_pressed(int key) const;                              // went down this frame
+    bool key_pressed(int key) const;                             // went down this frame
     bool key_held(int key) const;
     std::string& typed_text() { return typed_text_; }
 

@@ -1,6 +1,7 @@
 #pragma once
 // Playing a parsed script on a runtime; included by script.hpp.
 #include "platform/dump.hpp"
+#include "platform/frame_step.hpp"
 #include "platform/runtime.hpp"
 
 namespace platform {
@@ -11,7 +12,7 @@ int play_script(runtime& r, const std::vector<script_command>& commands, Save&& 
     using e = input_event::kind;
     int frames = 0;
     auto frame = [&] {
-        r.run_frame();
+        step_frame(r);
         ++frames;
     };
     for (const auto& c : commands) {
@@ -67,7 +68,8 @@ int play_script(runtime& r, const std::vector<script_command>& commands, Save&& 
 
 template <class Save>
 int play_script(runtime& r, const std::vector<script_command>& commands, Save&& save) {
-    return play_script(r, commands, std::forward<Save>(save), [&r](const std::string& path) { write_dump(r, path); });
+    return play_script(r, commands, std::forward<Save>(save),
+                       [&r](const std::string& path) { write_dump(r, path); });
 }
 
 }  // namespace platform

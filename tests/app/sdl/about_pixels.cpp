@@ -151,3 +151,28 @@ TEST_F(app_on_sdl, the_about_text_ends_inside_the_canvas) {
 }
 
 }  // namespace
+
+// A screen at rest is not drawn again; a card growing after a pick is drawn on every frame it grows.
+TEST_F(app_on_sdl, a_screen_at_rest_is_not_drawn_again_and_a_growing_card_is_every_frame) {
+    const auto presented_over = [&](int n) {
+        const auto before = gfx->frames_presented();
+        frames(n);
+        return gfx->frames_presented() - before;
+    };
+    frames(2);
+    EXPECT_EQ(presented_over(60), 0u) << "the menu at rest";
+
+    tap(360, 780);  // ГАДАТЬ
+    tap(360, 780);  // СИТУАЦИЯ
+    tap(360, 910);  // ПРОШЛОЕ-НАСТОЯЩЕЕ-БУДУЩЕЕ
+    frames(2);
+    ASSERT_EQ(r->screen_name(), "r_rasklad");
+    tap(140, 360);  // the first position opens the picker
+    frames(2);
+    EXPECT_EQ(presented_over(30), 0u) << "the picker at rest";
+
+    tap(100, 360);  // a pick: the copy grows 0.05 a frame up to 0.6
+    EXPECT_EQ(presented_over(8), 8u) << "every frame of the growth";
+    frames(10);
+    EXPECT_EQ(presented_over(30), 0u) << "grown and held";
+}

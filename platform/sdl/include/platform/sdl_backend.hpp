@@ -24,9 +24,9 @@ struct options {
     // Headless: the output in pixels (0: the canvas size). Windowed: the first window size (0: one that
     // fits the display).
     int output_w = 0, output_h = 0;
-    // Windowed: draw on the CPU into a canvas of our own, as headless runs do, and put it in the window
-    // (in the browser, on the page's canvas): the same pixels as headless, without an accelerated renderer.
-    bool software = false;
+    // A frame that would draw what the last one showed is neither drawn nor presented. Benchmarks that
+    // time drawing turn it off.
+    bool skip_unchanged = true;
 };
 
 // True when a video display can be opened (SDL_VIDEODRIVER or a DISPLAY/WAYLAND_DISPLAY is usable).
@@ -95,11 +95,20 @@ public:
     // Composed sprite levels and glyph atlases. After each frame the least recently drawn of them are
     // evicted until the total is within cache_cap, keeping what that frame drew.
     std::size_t cache_bytes() const;
+    // Frames drawn and presented since start; the others drew what was already shown.
+    std::uint64_t frames_presented() const;
+    bool frame_presented() const override;
     static constexpr std::size_t cache_cap = 48u << 20;
 
     struct impl;
 
 private:
+    // The calls kept for the end of the frame: drawn there, or at once when something needs the canvas
+    // earlier (a target they draw is drawn into again or freed).
+    void replay_kept();
+    void draw_kept_now();
+    void draw_message();
+
     std::unique_ptr<impl> impl_;
 };
 

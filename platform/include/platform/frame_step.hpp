@@ -1,0 +1,15 @@
+#pragma once
+// One frame of a running program, the same for every host: the window's loop, the headless script player
+// and the browser's animation frame all call it.
+#include "platform/runtime.hpp"
+
+namespace platform {
+
+// Runs one frame: input, timers, updates, draws, and presenting, which the backend skips when the picture
+// would not change.
+//
+// Test affordance: when the environment variable TAROT_FRAME_LOG names a file, each frame appends a line
+// "<frame> <ms since the first frame> <1 presented | 0 unchanged, not presented> <ms the frame took>".
+void step_frame(runtime& r);
+
+}  // namespace platform

@@ -1,0 +1,24 @@
+#include "window_loop.hpp"
+
+#include "platform/frame_step.hpp"
+
+#include <SDL.h>
+
+namespace platform::sdl {
+
+void run_window_loop(runtime& r) {
+    const double frame_ms = 1000.0 / 60;
+    backend& gfx = r.gfx();
+    double next = gfx.now_ms();
+    while (!r.quit_requested()) {
+        step_frame(r);
+        next += frame_ms;
+        const double wait = next - gfx.now_ms();
+        if (wait > 0)
+            SDL_Delay(static_cast<Uint32>(wait));
+        else if (wait < -frame_ms)
+            next = gfx.now_ms();  // fell behind by more than a frame: do not try to catch up
+    }
+}
+
+}  // namespace platform::sdl

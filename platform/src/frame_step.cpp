@@ -1,0 +1,50 @@
+#include "platform/frame_step.hpp"
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+
+namespace platform {
+namespace {
+
+using clock = std::chrono::steady_clock;
+
+double ms_between(clock::time_point a, clock::time_point b) {
+    return std::chrono::duration<double, std::milli>(b - a).count();
+}
+
+// Opened on the first frame and kept open to the end of the program: line-buffered, so that a test
+// watching the file sees each frame as it ends.
+struct frame_log {
+    std::FILE* file = nullptr;
+    clock::time_point first;
+
+    frame_log() {
+        const char* path = std::getenv("TAROT_FRAME_LOG");
+        if (!path || !*path) return;
+        file = std::fopen(path, "w");
+        if (!file) {
+            std::perror(path);
+            return;
+        }
+        std::setvbuf(file, nullptr, _IOLBF, 0);
+        first = clock::now();
+    }
+    ~frame_log() {
+        if (file) std::fclose(file);
+    }
+};
+
+}  // namespace
+
+void step_frame(runtime& r) {
+    static frame_log log;
+    if (!log.file) return r.run_frame();
+    const clock::time_point start = clock::now();
+    r.run_frame();
+    const clock::time_point end = clock::now();
+    std::fprintf(log.file, "%llu %.3f %d %.3f\n", static_cast<unsigned long long>(r.frame_count()),
+                 ms_between(log.first, start), r.gfx().frame_presented() ? 1 : 0, ms_between(start, end));
+}
+
+}  // namespace platform
