@@ -19,6 +19,7 @@ const tarot_host = (() => {
     screen: '',     // the program's screen at its last present
     present_times: [],  // performance.now() of each present, for measuring
     back_pending: false,
+    quitting: false,  // the program asked to quit
     context_losses: 0,
   };
 
@@ -55,6 +56,7 @@ const tarot_host = (() => {
   // Called by the program after every frame; `quitting` when it has asked to quit.
   host.frame_done = (quitting) => {
     host.frames++;
+    host.quitting = quitting;
     if (quitting && !leaving) {
       leaving = true;
       history.go(history.state && history.state.tarot === 'app' ? -2 : -1);

@@ -7,6 +7,7 @@ import {readFile, stat} from 'node:fs/promises';
 import {extname, join, normalize, resolve, sep} from 'node:path';
 import {gzipSync} from 'node:zlib';
 import {fileURLToPath} from 'node:url';
+import {networkInterfaces} from 'node:os';
 
 const types = {
   '.html': 'text/html; charset=utf-8',
@@ -81,6 +82,10 @@ if (process.argv[1] === fileURLToPath(import.meta.url)) {
     const a = s.address();
     const shown = a.family === 'IPv6' ? `[${a.address}]` : a.address;
     console.log(`serving http://${shown}:${a.port}/`);
+    if (host === '0.0.0.0') {  // every address: name the ones a phone on the same network can use
+      for (const list of Object.values(networkInterfaces()))
+        for (const i of list) if (i.family === 'IPv4' && !i.internal) console.log(`  from the network: http://${i.address}:${a.port}/`);
+    }
   }, (e) => {
     console.error(`serve: cannot listen on ${host}:${port}: ${e.message}`);
     process.exit(1);

@@ -50,7 +50,7 @@ export class session {
     await this.page.setViewport(viewport);
     await this.page.goto('about:blank');  // somewhere for the last Back to go
     await this.page.goto(url);
-    await this.page.waitForFunction(() => typeof tarot_host !== 'undefined' && tarot_host.presents > 2, {timeout: 30000});
+    await this.page.waitForFunction(() => typeof tarot_host !== 'undefined' && tarot_host.presents > 0 && tarot_host.frames > 3, {timeout: 30000});
     await this.settle();
   }
 

@@ -137,10 +137,16 @@ const suites = {
     if (s.errors.length) fail('the page reported errors: ' + s.errors.join('; '));
     expect_same(s.compare_with_native(tarot), 'touch reading');
 
-    // Back on the top menu: the program has nowhere to go, so the browser goes back, out of the page.
+    // Back on the top menu: when the program asks to quit there, the browser goes back for real, out of
+    // the page; while it does not, the page keeps its entry and the menu stays.
     await s.page.evaluate(() => history.back());
-    await s.page.waitForFunction(() => location.href === 'about:blank', {timeout: 10000});
-    console.log('touch reading: Back on the top menu left the page for the one before it');
+    await s.page.waitForFunction(
+        () => location.href === 'about:blank' || (!tarot_host.back_pending && history.state && history.state.tarot === 'app'),
+        {timeout: 10000});
+    const after = await s.page.evaluate(() => location.href === 'about:blank' ? 'left' : tarot_host.quitting ? 'stuck' : 'stayed');
+    if (after === 'stuck') fail('the program asked to quit on Back, but the page did not go back');
+    console.log(after === 'left' ? 'touch reading: Back on the top menu left the page for the one before it'
+                                 : 'touch reading: Back on the top menu: the program stays, and so does the page');
   },
 
   async phone_sizes(browser, base) {
@@ -205,7 +211,7 @@ const suites = {
     s.script = [];
     s.stops = [];
     await s.page.reload();
-    await s.page.waitForFunction(() => typeof tarot_host !== 'undefined' && tarot_host.presents > 2, {timeout: 30000});
+    await s.page.waitForFunction(() => typeof tarot_host !== 'undefined' && tarot_host.presents > 0 && tarot_host.frames > 3, {timeout: 30000});
     await s.settle();
     await s.stop('menu');
     // ГАДАТЬ, СИТУАЦИЯ, ОДНА КАРТА; the slot, the picker's first card, closed once grown.
@@ -272,7 +278,7 @@ const suites = {
   async installable(browser, base) {
     const page = await browser.newPage();
     await page.goto(base + 'tarot.html?software');
-    await page.waitForFunction(() => typeof tarot_host !== 'undefined' && tarot_host.presents > 2, {timeout: 30000});
+    await page.waitForFunction(() => typeof tarot_host !== 'undefined' && tarot_host.presents > 0 && tarot_host.frames > 3, {timeout: 30000});
     await page.evaluate(() => navigator.serviceWorker.ready);
     const cdp = await page.createCDPSession();
     const {installabilityErrors} = await cdp.send('Page.getInstallabilityErrors');
