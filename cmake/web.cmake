@@ -19,4 +19,7 @@ add_link_options(-fexceptions -sALLOW_MEMORY_GROWTH=1 -sTOTAL_STACK=5MB)
 if(TAROT_TESTS)
   # Node as the programs' host: the real file system, and the exit code of main.
   add_link_options(-sNODERAWFS=1 -sEXIT_RUNTIME=1)
+else()
+  # The site: the programs run in a page (web/host.js), which owns the frame loop and the canvas.
+  add_compile_definitions(TAROT_WEB_PAGE)
 endif()

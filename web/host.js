@@ -4,8 +4,9 @@
 //   messages     the program's messages shown in the page, never as a blocking alert
 //   drawing      the software canvas put on the page; a lost WebGL context handed to the program
 //   offline      the service worker that keeps the site for the next start without a network
-// The page's URL may carry ?software (draw on the CPU: the same pixels as the native headless run) and
-// ?seed=N (repeatable decks, TAROT_RANDOM_SEED, for tests).
+// The page's URL may carry ?software (draw on the CPU: the same pixels as the native headless run),
+// ?seed=N (repeatable decks, TAROT_RANDOM_SEED, for tests) and ?frame_log (each frame's time logged to
+// /tmp/frames.log of the program's memory, TAROT_FRAME_LOG, for measuring).
 'use strict';
 
 const tarot_host = (() => {
@@ -17,7 +18,7 @@ const tarot_host = (() => {
     frames: 0,      // main-loop iterations
     presents: 0,    // frames that reached the page
     screen: '',     // the program's screen at its last present
-    present_times: [],  // performance.now() of each present, for measuring
+    first_present: {},  // performance.now() of the first present of each screen, for measuring
     back_pending: false,
     quitting: false,  // the program asked to quit
     context_losses: 0,
@@ -70,7 +71,7 @@ const tarot_host = (() => {
   host.presented = (screen) => {
     host.presents++;
     host.screen = screen;
-    host.present_times.push(performance.now());
+    host.first_present[screen] ??= performance.now();
     if (host.presents === 1) say('');
   };
 
@@ -115,6 +116,7 @@ const tarot_host = (() => {
     const env = {};
     if (params.has('seed')) env.TAROT_RANDOM_SEED = params.get('seed');
     if (params.has('software')) env.SDL_RENDER_DRIVER = 'software';  // the program's own software canvas
+    if (params.has('frame_log')) env.TAROT_FRAME_LOG = '/tmp/frames.log';
     window.Module = {
       canvas,
       preRun: [() => Object.assign(Module.ENV, env)],

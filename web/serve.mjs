@@ -22,7 +22,8 @@ const types = {
   '.webmanifest': 'application/manifest+json',
 };
 
-export function serve(folder, host = '127.0.0.1', port = 0) {
+// on_response(path, status, bytes), when given, hears of every answer: the measuring script counts them.
+export function serve(folder, host = '127.0.0.1', port = 0, on_response = null) {
   const root = resolve(folder);
   const zipped = new Map();  // path -> {mtime, body}
   const server = createServer(async (req, res) => {
@@ -33,10 +34,18 @@ export function serve(folder, host = '127.0.0.1', port = 0) {
       if (file !== root && !file.startsWith(root + sep)) throw Object.assign(new Error(), {code: 'ENOENT'});
       const info = await stat(file);
       if (!info.isFile()) throw Object.assign(new Error(), {code: 'ENOENT'});
+      const modified = new Date(Math.floor(info.mtimeMs / 1000) * 1000).toUTCString();
       const headers = {
         'Content-Type': types[extname(file)] || 'application/octet-stream',
-        'Cache-Control': 'no-cache',  // the service worker keeps the site; this server always answers fresh
+        'Cache-Control': 'no-cache',  // the service worker keeps the site; this server is always asked
+        'Last-Modified': modified,
       };
+      if (req.headers['if-modified-since'] === modified) {  // the browser has it already
+        res.writeHead(304, headers);
+        res.end();
+        on_response?.(path, 304, 0);
+        return;
+      }
       let body;
       if (/\bgzip\b/.test(req.headers['accept-encoding'] || '') && extname(file) !== '.png') {
         let z = zipped.get(file);
@@ -52,6 +61,7 @@ export function serve(folder, host = '127.0.0.1', port = 0) {
       headers['Content-Length'] = body.length;
       res.writeHead(200, headers);
       res.end(req.method === 'HEAD' ? undefined : body);
+      on_response?.(path, 200, req.method === 'HEAD' ? 0 : body.length);
     } catch (e) {
       res.writeHead(e.code === 'ENOENT' || e.code === 'ENOTDIR' ? 404 : 500, {'Content-Type': 'text/plain'});
       res.end(e.code === 'ENOENT' || e.code === 'ENOTDIR' ? 'not found\n' : 'server error\n');

@@ -1,6 +1,6 @@
 #pragma once
 // The browser's frame loop: the page's animation frames run the program's frames, so the program's
-// runtime and backend are handed over and live as long as the page. Only in the emscripten build.
+// runtime and backend are handed over and live as long as the page. Only in the site's build (TAROT_WEB_PAGE).
 #include "platform/runtime.hpp"
 #include "platform/sdl_backend.hpp"
 

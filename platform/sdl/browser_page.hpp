@@ -1,6 +1,6 @@
 #pragma once
 // The browser page around the program (web/host.js), as the SDL backend and the browser host see it.
-// Only in the emscripten build.
+// Only in the site's build (TAROT_WEB_PAGE, cmake/web.cmake).
 #include <cstdint>
 #include <functional>
 #include <string>

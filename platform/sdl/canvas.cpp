@@ -15,7 +15,7 @@
 #include <stdexcept>
 #include <string>
 
-#ifdef __EMSCRIPTEN__
+#ifdef TAROT_WEB_PAGE
 #include "browser_page.hpp"
 #endif
 
@@ -317,7 +317,7 @@ void sdl_backend::draw_kept_now() {
 // Software, windowed: the canvas goes 1:1 into the window's own surface, between the bars; scaled only
 // when the window changed size while the frame was drawn.
 void sdl_backend::impl::present_soft() {
-#ifdef __EMSCRIPTEN__
+#ifdef TAROT_WEB_PAGE
     // SDL's window surface in the browser has the page's CSS size, not its device pixels: the canvas goes
     // onto the page's canvas as it is.
     int ow = 0, oh = 0;

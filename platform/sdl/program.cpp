@@ -5,7 +5,7 @@
 #include "platform/sdl_backend.hpp"
 #include "window_loop.hpp"
 
-#ifdef __EMSCRIPTEN__
+#ifdef TAROT_WEB_PAGE
 #include "browser_host.hpp"
 #endif
 
@@ -165,7 +165,7 @@ int run_program(int argc, char** argv, const program_def& def, const std::string
                 });
             if (args.headless) return 0;
         }
-#ifdef __EMSCRIPTEN__
+#ifdef TAROT_WEB_PAGE
         if (!args.headless) sdl::browser::run(std::move(r_owner), std::move(gfx_owner));
 #else
         if (!args.headless) sdl::run_window_loop(r);

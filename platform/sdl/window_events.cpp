@@ -61,7 +61,7 @@ int system_key(const SDL_Keysym& k) {
 }  // namespace
 
 bool display_available() {
-#ifdef __EMSCRIPTEN__
+#ifdef TAROT_WEB_PAGE
     return true;  // the page's canvas
 #else
     if (env_set("SDL_VIDEODRIVER")) return true;

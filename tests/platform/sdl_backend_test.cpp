@@ -1325,9 +1325,6 @@ TEST_F(sdl_window_test, a_windowed_frame_matches_the_headless_one) {
 }
 
 TEST(sdl_display, available_follows_the_video_driver_and_the_display_variables) {
-#ifdef __EMSCRIPTEN__
-    GTEST_SKIP() << "in the browser the page's canvas is the display, whatever the environment says";
-#endif
     // Without any of them there is nowhere to open a window; with SDL_VIDEODRIVER SDL is told where.
     const char* names[] = {"SDL_VIDEODRIVER", "DISPLAY", "WAYLAND_DISPLAY"};
     std::vector<std::pair<std::string, std::optional<std::string>>> saved;
@@ -1352,6 +1349,9 @@ TEST(sdl_display, available_follows_the_video_driver_and_the_display_variables) 
 // The offscreen driver has no message box, as an X server without a window manager has none: the message
 // is then drawn in the window, takes the input while it is up, and a click closes it.
 TEST_F(sdl_window_test, a_message_the_system_cannot_show_is_shown_in_the_window) {
+#ifdef __EMSCRIPTEN__
+    GTEST_SKIP() << "emscripten's SDL shows a message box with the browser's alert(), which node has not";
+#endif
     const auto frame = [&] {
         windowed->begin_frame();
         windowed->fill_rect(0, 0, 720, 1280, make_colour_rgb(0, 80, 0), 1);

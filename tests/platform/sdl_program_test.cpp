@@ -192,7 +192,7 @@ TEST_F(program_edges, bad_input_names_the_problem_and_exits_non_zero) {
 
 TEST_F(program_edges, no_display_without_headless_says_how_to_run_headless) {
 #ifdef __EMSCRIPTEN__
-    GTEST_SKIP() << "in the browser the page's canvas is the display, whatever the environment says";
+    GTEST_SKIP() << "under node the program's stdout and stderr are node's own, which GoogleTest cannot capture";
 #endif
     scoped_env env;
     env.set("SDL_VIDEODRIVER", nullptr);
