@@ -87,9 +87,14 @@ export class session {
     await this.settle();
   }
 
+  // The mouse over (x, y), then its left button pressed and released, a frame or more apart.
   async click(x, y) {
     const p = await this.to_page(x, y);
-    await this.page.mouse.click(p.x, p.y);
+    await this.page.mouse.move(p.x, p.y);
+    await this.frames(2);
+    await this.page.mouse.down();
+    await this.frames(2);
+    await this.page.mouse.up();
     this.script.push(`tap ${x} ${y}`);
     await this.settle();
   }
@@ -109,6 +114,22 @@ export class session {
       await this.frames(2);
     }
     await t.touchEnd();
+    this.script.push('release');
+    await this.settle();
+  }
+
+  // The same with the mouse's left button.
+  async mouse_drag(x0, y0, x1, y1) {
+    let p = await this.to_page(x0, y0);
+    await this.page.mouse.move(p.x, p.y);
+    await this.page.mouse.down();
+    this.script.push(`press ${x0} ${y0}`);
+    await this.frames(2);
+    p = await this.to_page(x1, y1);
+    await this.page.mouse.move(p.x, p.y);
+    this.script.push(`move ${x1} ${y1}`);
+    await this.frames(2);
+    await this.page.mouse.up();
     this.script.push('release');
     await this.settle();
   }

@@ -265,6 +265,8 @@ const suites = {
       if (screen === 10) await s.type('[red]I[white] have [red]99[white][coin]');
       await s.stop(String(screen).padStart(2, '0'));
     }
+    await s.mouse_drag(330, 300, 310, 300);  // the mouse narrows the word-wrap width
+    await s.stop('13_narrower');
     if (s.errors.length) fail('the page reported errors: ' + s.errors.join('; '));
     const result = s.compare_with_native(showcase);
     // The typewriter (screen 11) shows as many characters as frames have passed, and screen 12's effects
@@ -273,6 +275,27 @@ const suites = {
     delete result['11'];
     delete result['12'];
     expect_same(result, 'showcase', 1200);
+
+    // Back on the tags screen (Tab goes back): its links show the test message in the page and open
+    // their address in a new tab.
+    for (let i = 0; i < 4; i++) await s.key('Tab', 9);
+    await s.canvas_png(join(out, 'links.png'));
+    await s.click(210, 374);  // ME
+    const shown = await page.evaluate(() => !document.getElementById('message').hidden &&
+                                      document.querySelector('#message p').textContent);
+    if (shown !== 'TEST MESSAGE') fail(`the test message is not in the page (${shown})`);
+    await page.click('#message button');
+    if (!(await page.evaluate(() => document.getElementById('message').hidden))) fail('OK did not close the message');
+    const opened = page.browser().waitForTarget((t) => t.url().startsWith('https://example.org'), {timeout: 10000});
+    const url_page = await s.to_page(380, 374);  // URL-PAGE; the new tab hides this one, whose frames then stop
+    await page.mouse.move(url_page.x, url_page.y);
+    await s.frames(2);
+    await page.mouse.down();
+    await s.frames(2);
+    await page.mouse.up();
+    const tab = await opened;
+    if (tab.type() !== 'page' || (await tab.page()) === page) fail('the link did not open in a tab of its own');
+    console.log('showcase: the links showed the message in the page and opened their address in a new tab');
   },
 
   async installable(browser, base) {
