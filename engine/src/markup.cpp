@@ -6,9 +6,9 @@
 //   readers ... ts_argument, ts_next
 #include "engine/markup.hpp"
 
+#include "decimal.hpp"
 #include "engine/utf8.hpp"
 #include "platform/routines.hpp"
-#include "decimal.hpp"
 #include "reader.hpp"
 
 #include <charconv>

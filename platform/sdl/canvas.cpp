@@ -461,8 +461,8 @@ void sdl_backend::renew_renderer() {
     m.reset_device();
     for (auto& c : m.canvas) c.reset();  // before the renderer that made them
     SDL_DestroyRenderer(m.renderer);
-    m.renderer = SDL_CreateRenderer(m.window, -1,
-                                    SDL_RENDERER_ACCELERATED | SDL_RENDERER_TARGETTEXTURE | SDL_RENDERER_PRESENTVSYNC);
+    m.renderer = SDL_CreateRenderer(
+        m.window, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_TARGETTEXTURE | SDL_RENDERER_PRESENTVSYNC);
     if (!m.renderer) throw std::runtime_error(std::string("cannot create the renderer again: ") + SDL_GetError());
     for (auto& f : m.fonts)
         if (f) f->use_renderer(m.renderer);
