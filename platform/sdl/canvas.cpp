@@ -8,6 +8,7 @@
 // text and render targets on the canvas are then blended straight into those pixels, as SDL's software
 // blits of coloured glyphs and of large pictures are the slowest part of a frame.
 #include "backend_state.hpp"
+#include "platform/file_write.hpp"
 
 #include <SDL_image.h>
 
@@ -449,8 +450,25 @@ void sdl_backend::save_screenshot(const std::string& png_path) {
         const Uint32* from = frame + static_cast<std::size_t>(y) * static_cast<std::size_t>(m.canvas_pw);
         for (int x = 0; x < m.canvas_pw; ++x) row[x] = from[x] | 0xFF000000u;
     }
-    if (IMG_SavePNG(s.get(), png_path.c_str()) != 0)
+    // Encoded in memory, so that the file is written whole and every failed write is told.
+    std::string png;
+    SDL_RWops* out = SDL_AllocRW();
+    if (!out) throw std::runtime_error("cannot write screenshot " + png_path + ": " + SDL_GetError());
+    out->hidden.unknown.data1 = &png;
+    out->size = [](SDL_RWops*) -> Sint64 { return -1; };
+    out->seek = [](SDL_RWops*, Sint64, int) -> Sint64 { return -1; };
+    out->read = [](SDL_RWops*, void*, size_t, size_t) -> size_t { return 0; };
+    out->write = [](SDL_RWops* rw, const void* p, size_t size, size_t n) -> size_t {
+        static_cast<std::string*>(rw->hidden.unknown.data1)->append(static_cast<const char*>(p), size * n);
+        return n;
+    };
+    out->close = [](SDL_RWops* rw) {
+        SDL_FreeRW(rw);
+        return 0;
+    };
+    if (IMG_SavePNG_RW(s.get(), out, 1) != 0)
         throw std::runtime_error("cannot write screenshot " + png_path + ": " + IMG_GetError());
+    write_file(png_path, png);
 }
 
 // Nothing the old renderer made is usable, its own state included, so it goes with all it made.

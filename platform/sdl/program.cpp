@@ -3,6 +3,7 @@
 #include "platform/dump.hpp"
 #include "platform/script.hpp"
 #include "platform/sdl_backend.hpp"
+#include "platform/stop_signal.hpp"
 #include "window_loop.hpp"
 
 #ifdef TAROT_WEB_PAGE
@@ -29,16 +30,25 @@ struct arguments {
     std::string error;
 };
 
-// "WxH" with both sides whole numbers from 1 to 16384.
-bool read_size(const std::string& text, int& w, int& h) {
+// Render targets hold at most this: 16384 pixels a side and the area of 8192 x 8192.
+constexpr int largest_side = 16384;
+constexpr long long largest_area = 8192LL * 8192;
+
+// "WxH" with both sides whole numbers from 1 to 16384; an empty answer, or what is wrong with it.
+std::string read_size(const std::string& text, int& w, int& h) {
+    const std::string needs = "--size needs WIDTHxHEIGHT in pixels, such as 1440x2560, not " + shown_token(text);
     const auto x = text.find_first_of("xX");
-    if (x == std::string::npos || x == 0 || x + 1 >= text.size()) return false;
+    if (x == std::string::npos || x == 0 || x + 1 >= text.size()) return needs;
     const auto side = [](const std::string& t, int& v) {
         if (t.size() > 5 || t.find_first_not_of("0123456789") != std::string::npos) return false;
         v = std::stoi(t);
-        return v >= 1 && v <= 16384;
+        return v >= 1;
     };
-    return side(text.substr(0, x), w) && side(text.substr(x + 1), h);
+    if (!side(text.substr(0, x), w) || !side(text.substr(x + 1), h)) return needs;
+    if (w > largest_side || h > largest_side || static_cast<long long>(w) * h > largest_area)
+        return "--size " + shown_token(text) + " is too large: at most " + std::to_string(largest_side) +
+               " pixels a side and " + std::to_string(largest_area) + " in all (8192x8192)";
+    return {};
 }
 
 arguments parse_arguments(int argc, char** argv) {
@@ -53,35 +63,31 @@ arguments parse_arguments(int argc, char** argv) {
             else
                 a.script = argv[++i];
         } else if (arg == "--size") {
-            if (i + 1 >= argc || !read_size(argv[i + 1], a.width, a.height))
-                a.error = "--size needs WIDTHxHEIGHT in pixels, each from 1 to 16384, such as 1440x2560";
+            if (i + 1 >= argc)
+                a.error = "--size needs WIDTHxHEIGHT in pixels, such as 1440x2560";
             else
-                ++i;
+                a.error = read_size(argv[++i], a.width, a.height);
         } else if (arg == "--help" || arg == "-h") {
             a.help = true;
         } else {
-            a.error = "unknown argument '" + arg + "'";
+            a.error = "unknown argument " + shown_token(arg);
         }
         if (!a.error.empty()) break;  // the first problem is the one to tell
     }
     return a;
 }
 
-void usage(const std::string& name) {
-    std::cout << "usage: " << name << " [--headless] [--script FILE] [--size WxH]\n"
-              << "  --headless      run without a window; without --script it plays the built-in tour\n"
-              << "                  and writes its screenshots\n"
-              << "  --size WxH      the output in pixels: headless, what is drawn and shot (the canvas fits\n"
-              << "                  it, at the scale that fills it); windowed, the first window size\n"
-              << "  --script FILE   play scripted input: press X Y, move X Y, release, tap X Y, key CODE,\n"
-              << "                  text STRING, wait N, shot FILE.png, dump FILE.json, quit (one a line)\n";
+void usage(std::ostream& out, const std::string& name) {
+    out << "usage: " << name << " [--headless] [--script FILE] [--size WxH]\n"
+        << "  --headless      run without a window; without --script it plays the built-in tour\n"
+        << "                  and writes its screenshots\n"
+        << "  --size WxH      the output in pixels: headless, what is drawn and shot (the canvas fits\n"
+        << "                  it, at the scale that fills it); windowed, the first window size\n"
+        << "  --script FILE   play scripted input: press X Y, move X Y, release, tap X Y, key CODE,\n"
+        << "                  text STRING, wait N, shot FILE.png, dump FILE.json, quit (one a line)\n";
 }
 
 void save_shot(backend& gfx, const std::string& path) {
-    const fs::path p(path);
-    std::error_code failed;
-    if (p.has_parent_path()) fs::create_directories(p.parent_path(), failed);
-    if (failed) throw std::runtime_error("cannot write screenshot " + path + ": " + failed.message());
     gfx.save_screenshot(path);
     std::cout << "wrote " << path << "\n";
 }
@@ -105,12 +111,12 @@ std::string find_share_dir(const std::string& name, const std::string& compiled_
 int run_program(int argc, char** argv, const program_def& def, const std::string& compiled_share_dir) {
     const arguments args = parse_arguments(argc, argv);
     if (args.help) {
-        usage(def.name);
+        usage(std::cout, def.name);
         return 0;
     }
     if (!args.error.empty()) {
         std::cerr << def.name << ": " << args.error << "\n";
-        usage(def.name);
+        usage(std::cerr, def.name);
         return 2;
     }
     if (!args.headless && !sdl::display_available()) {
@@ -120,15 +126,18 @@ int run_program(int argc, char** argv, const program_def& def, const std::string
                   << "  " << def.name << " --headless --script FILE    plays your own script\n";
         return 1;
     }
+    catch_stop_signals();  // before SDL starts, which would otherwise turn them into a quiet quit
+    const auto stopped = [&](int signal) {
+        std::cerr << def.name << ": stopped by " << stop_signal_name(signal) << "\n";
+        return 128 + signal;
+    };
     try {
-        std::vector<script_command> script;
-        std::string shot_dir;
-        if (!args.script.empty()) {
-            script = read_script(args.script);
-        } else if (args.headless) {
-            script = parse_script(def.tour);
-            shot_dir = def.tour_dir;
-        }
+        // A script is read through once before anything starts, so that a bad line stops the run before
+        // it plays; it is read again as it plays, a line at a time, so that its length costs no memory.
+        const bool scripted = !args.script.empty();
+        if (scripted && each_script_command(args.script, [](const script_command&) { return true; }) == 0)
+            std::cerr << def.name << ": " << args.script << " holds no commands\n";
+        const std::string shot_dir = scripted || !args.headless ? "" : def.tour_dir;
 
         // Both programs read one data folder: the showcase's art lies in it beside the app's.
         const std::string share = find_share_dir("tarot", compiled_share_dir);
@@ -153,22 +162,28 @@ int run_program(int argc, char** argv, const program_def& def, const std::string
         def.setup(r, assets);
         r.start(def.first_screen);
 
-        if (!script.empty()) {
-            auto place = [&](const std::string& file) {
-                return shot_dir.empty() ? file : (fs::path(shot_dir) / file).string();
-            };
-            play_script(
-                r, script, [&](const std::string& file) { save_shot(gfx, place(file)); },
-                [&](const std::string& file) {
-                    write_dump(r, place(file));
-                    std::cout << "wrote " << place(file) << "\n";
-                });
-            if (args.headless) return 0;
+        const auto place = [&](const std::string& file) {
+            return shot_dir.empty() ? file : (fs::path(shot_dir) / file).string();
+        };
+        script_player player(
+            r, [&](const std::string& file) { save_shot(gfx, place(file)); },
+            [&](const std::string& file) {
+                write_dump(r, place(file));
+                std::cout << "wrote " << place(file) << "\n";
+            });
+        if (scripted) {
+            each_script_command(args.script, [&](const script_command& c) { return player.play(c); });
+        } else if (args.headless) {
+            for (const script_command& c : parse_script(def.tour))
+                if (!player.play(c)) break;
         }
+        if (const int signal = stop_signal()) return stopped(signal);
+        if (args.headless) return 0;
 #ifdef TAROT_WEB_PAGE
-        if (!args.headless) sdl::browser::run(std::move(r_owner), std::move(gfx_owner));
+        sdl::browser::run(std::move(r_owner), std::move(gfx_owner));
 #else
-        if (!args.headless) sdl::run_window_loop(r);
+        sdl::run_window_loop(r);
+        if (const int signal = stop_signal()) return stopped(signal);
 #endif
         return 0;
     } catch (const script_error& e) {

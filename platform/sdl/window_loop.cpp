@@ -1,6 +1,7 @@
 #include "window_loop.hpp"
 
 #include "platform/frame_step.hpp"
+#include "platform/stop_signal.hpp"
 
 #include <SDL.h>
 
@@ -10,7 +11,7 @@ void run_window_loop(runtime& r) {
     const double frame_ms = 1000.0 / 60;
     backend& gfx = r.gfx();
     double next = gfx.now_ms();
-    while (!r.quit_requested()) {
+    while (!r.quit_requested() && stop_signal() == 0) {
         step_frame(r);
         next += frame_ms;
         const double wait = next - gfx.now_ms();

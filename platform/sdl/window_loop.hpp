@@ -1,5 +1,6 @@
 #pragma once
-// The desktop window's host: frames at a fixed 60 a second until the program quits.
+// The desktop window's host: frames at a fixed 60 a second until the program quits or a stop signal
+// (stop_signal.hpp) comes.
 #include "platform/runtime.hpp"
 
 namespace platform::sdl {

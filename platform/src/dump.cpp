@@ -2,14 +2,13 @@
 // lists of numbers), and the texts are markup that must come out byte for byte.
 #include "platform/dump.hpp"
 
+#include "platform/file_write.hpp"
 #include "platform/runtime.hpp"
 
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <filesystem>
-#include <fstream>
 #include <stdexcept>
 
 namespace platform {
@@ -139,13 +138,6 @@ std::string dump_json(const runtime& r) {
     return out;
 }
 
-void write_dump(const runtime& r, const std::string& path) {
-    const std::filesystem::path p(path);
-    std::error_code ec;
-    if (p.has_parent_path()) std::filesystem::create_directories(p.parent_path(), ec);
-    std::ofstream f(path, std::ios::binary);
-    f << dump_json(r);
-    if (!f) throw std::runtime_error("cannot write " + path);
-}
+void write_dump(const runtime& r, const std::string& path) { write_file(path, dump_json(r)); }
 
 }  // namespace platform

@@ -199,14 +199,33 @@ void runtime::deliver(const input_event& e) {
 
 // ---------------------------------------------------------------- frames
 
+// Screens sample the pointer once a frame, in their updates, and a release ends what they track. So a
+// frame that saw both the press and the release of a gesture (a slow frame, a quick swipe) would read it
+// as a tap, and one that saw the last move and the release would drop that move. A frame therefore takes
+// its events up to, not including, a second pointer edge (press or release) or a release after a move;
+// that event and all after it wait for the next frame, in order.
+std::vector<input_event> take_frame_events(std::vector<input_event>& queue) {
+    using k = input_event::kind;
+    bool edge = false, moved = false;
+    const auto held_back = std::find_if(queue.begin(), queue.end(), [&](const input_event& e) {
+        if (e.type == k::move) moved = true;
+        if (e.type != k::press && e.type != k::release) return false;
+        if (edge || (e.type == k::release && moved)) return true;
+        edge = true;
+        return false;
+    });
+    std::vector<input_event> now(std::make_move_iterator(queue.begin()), std::make_move_iterator(held_back));
+    queue.erase(queue.begin(), held_back);
+    return now;
+}
+
 void runtime::run_frame() {
     if (lose_every_ > 0 && frames_ > 0 && frames_ % static_cast<std::uint64_t>(lose_every_) == 0)
         gfx_.lose_all_targets();
     pointer_pressed_ = pointer_released_ = false;
     keys_pressed_.clear();
     gfx_.poll_events(queue_);
-    std::vector<input_event> events;
-    events.swap(queue_);
+    std::vector<input_event> events = take_frame_events(queue_);
 
     ads& ad = advertising();
     ad.tick(gfx_.now_ms());

@@ -96,6 +96,17 @@ TEST_F(gallery, dragging_and_tapping) {
     }
 }
 
+// A slow frame: the whole swipe, press to release, arrives before the next frame runs.
+TEST_F(gallery, a_swipe_that_arrives_within_one_frame_still_scrolls_and_opens_nothing) {
+    using k = platform::input_event::kind;
+    r.push_event({k::press, 270, 930, 0, {}});
+    for (int y = 880; y >= 430; y -= 50) r.push_event({k::move, 270, double(y), 0, {}});
+    r.push_event({k::release, 270, 430, 0, {}});
+    frames(3);
+    EXPECT_EQ(lifted(), 500);
+    EXPECT_FALSE(r.exists<_opisanie_karti>());
+}
+
 TEST_F(gallery, an_open_description_hides_and_freezes_the_grid) {
     tap(440, 680);  // card 10
     ASSERT_TRUE(r.exists<_opisanie_karti>());

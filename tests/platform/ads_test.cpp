@@ -47,9 +47,11 @@ TEST(ads, the_simulated_interstitial_loads_shows_and_closes) {
     r.run_frame();
     EXPECT_NE(gfx.drawn_text().find("Реклама"), std::string::npos);
 
-    // The tap that closes the cover does not reach the app beneath.
+    // The tap that closes the cover does not reach the app beneath; its release comes a frame later.
     r.push_event({input_event::kind::press, 10, 10, 0, {}});
     r.push_event({input_event::kind::release, 10, 10, 0, {}});
+    r.run_frame();
+    EXPECT_TRUE(ad.showing());
     r.run_frame();
     EXPECT_FALSE(ad.showing());
     EXPECT_EQ(app->taps, 0);

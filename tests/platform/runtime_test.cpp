@@ -1,6 +1,6 @@
 // The frame model, played through scripted input on the fake backend.
-#include "platform/fake_backend.hpp"
 #include "platform/runtime.hpp"
+#include "platform/fake_backend.hpp"
 #include "platform/script.hpp"
 
 #include <gtest/gtest.h>
@@ -76,8 +76,9 @@ TEST_F(runtime_fixture, tap_comes_before_every_release_handler_of_the_same_touch
     play("tap 200 200");
     EXPECT_EQ(only("card:tap"), std::vector<std::string>{"card:tap swipe=1"});
     auto taps_and_releases = journal;
-    std::erase_if(taps_and_releases, [](auto& s) { return s.find("tap") == std::string::npos &&
-                                                         s.find("release") == std::string::npos; });
+    std::erase_if(taps_and_releases, [](auto& s) {
+        return s.find("tap") == std::string::npos && s.find("release") == std::string::npos;
+    });
     ASSERT_EQ(taps_and_releases.size(), 3u);
     EXPECT_EQ(taps_and_releases[0], "card:tap swipe=1");
 }
@@ -280,4 +281,73 @@ TEST_F(runtime_fixture, what_lies_beneath_an_object_covering_the_canvas_is_not_d
     EXPECT_EQ(draws(), (std::vector<std::string>{"layer:draw", "card:draw"}));
     layer->destroy();
     EXPECT_EQ(draws(), (std::vector<std::string>{"screen:draw", "card:draw"})) << "once it ends, all is drawn";
+}
+
+namespace {
+// What the screens see of the pointer, frame by frame: edges (P press, R release, T a tap on the
+// watcher's shape), held (h), the pointer's y and keys that went down.
+struct pointer_watch : object {
+    std::vector<std::string> frames;
+    int taps = 0;
+    pointer_watch() { sprite_index = 1; }
+    void on_tap() override { ++taps; }
+    void on_update() override {
+        std::string f;
+        if (rt().pointer_pressed()) f += 'P';
+        if (rt().pointer_released()) f += 'R';
+        if (taps) f += 'T';
+        if (rt().pointer_held()) f += 'h';
+        f += " y=" + std::to_string(static_cast<int>(rt().pointer_y()));
+        if (rt().key_pressed(key_enter)) f += " enter";
+        frames.push_back(f);
+        taps = 0;
+    }
+};
+}  // namespace
+
+TEST_F(runtime_fixture, events_that_arrive_in_one_frame_keep_one_pointer_edge_a_frame) {
+    using k = input_event::kind;
+    auto ev = [](k type, double y = 0, int key = 0) { return input_event{type, 200, y, key, {}}; };
+    const struct {
+        const char* what;
+        std::vector<std::vector<input_event>> arrive;  // each batch queued before a frame
+        std::vector<std::string> seen;                 // frame by frame, until the queue is empty
+    } cases[] = {
+        {"a swipe: the moves land with the press, the release a frame later",
+         {{ev(k::press, 240), ev(k::move, 220), ev(k::move, 180), ev(k::release, 170)}},
+         {"Ph y=180", "RT y=170"}},
+        {"a click: press and release in frames of their own",
+         {{ev(k::press, 200), ev(k::release, 200)}},
+         {"Ph y=200", "RT y=200"}},
+        {"what follows the release waits with it",
+         {{ev(k::press, 200), ev(k::release, 210), ev(k::move, 400), ev(k::key_down, 0, key_enter)}},
+         {"Ph y=200", "RT y=400 enter"}},
+        {"two clicks take four frames",
+         {{ev(k::press, 200), ev(k::release, 200), ev(k::press, 230), ev(k::release, 230)}},
+         {"Ph y=200", "RT y=200", "Ph y=230", "RT y=230"}},
+        {"the last move of a drag is seen held before the release that came with it",
+         {{ev(k::press, 400)}, {ev(k::move, 300), ev(k::move, 240), ev(k::release, 240)}},
+         {"Ph y=400", "h y=240", "RT y=240"}},
+        {"the next frame's events queue behind what waits",
+         {{ev(k::press, 0), ev(k::release, 0)}, {ev(k::press, 50), ev(k::release, 50)}},
+         {"Ph y=0", "R y=0", "Ph y=50", "R y=50"}},
+        {"moves and keys alone stay together",
+         {{ev(k::move, 10), ev(k::key_down, 0, key_enter), ev(k::move, 30)}},
+         {" y=30 enter"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        auto* watch = r.create<pointer_watch>(200, 200);
+        for (std::size_t i = 0; i < 6; ++i) {
+            if (i < c.arrive.size())
+                for (const auto& e : c.arrive[i]) r.push_event(e);
+            r.run_frame();
+        }
+        std::vector<std::string> seen(watch->frames.begin(), watch->frames.begin() + c.seen.size());
+        EXPECT_EQ(seen, c.seen);
+        for (auto f = watch->frames.begin() + c.seen.size(); f != watch->frames.end(); ++f)
+            EXPECT_TRUE(f->find_first_of("PRT") == std::string::npos) << "a later frame saw " << *f;
+        watch->destroy();
+        r.run_frame();
+    }
 }

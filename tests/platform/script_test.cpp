@@ -4,6 +4,14 @@
 
 using namespace platform;
 
+namespace {
+std::string repeated(const std::string& s, int n) {
+    std::string out;
+    while (n-- > 0) out += s;
+    return out;
+}
+}  // namespace
+
 TEST(script, reads_every_command) {
     const auto commands = parse_script(
         "# a tour\n"
@@ -26,8 +34,8 @@ TEST(script, reads_every_command) {
 
 TEST(script, errors_name_the_line_and_the_problem) {
     const struct {
-        const char* script;
-        const char* message;
+        std::string script;
+        std::string message;
     } cases[] = {
         {"jump 1 2", "line 1: unknown command 'jump'"},
         {"wait 1\npress 10", "line 2: press needs two numbers: press X Y"},
@@ -42,22 +50,44 @@ TEST(script, errors_name_the_line_and_the_problem) {
         {"move 1 2 3", "line 1: unexpected '3' after move"},
         {"release now", "line 1: unexpected 'now' after release"},
         {"tap 1e999 0", "line 1: tap needs two numbers: tap X Y"},
+        {"\xEF\xBB\xBFwait 1\n\xEF\xBB\xBFwait 1", "line 2: unknown command '\xEF\xBB\xBFwait'"},
+        {"shot a\tb.png", "line 1: shot needs a file name without control characters"},
+        {"dump a\x7F.json", "line 1: dump needs a file name without control characters"},
+        {"wait 1 " + std::string(5000, 'x'),
+         "line 1: unexpected 'xxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxx…' (5000 bytes) after wait"},
+        // A long token is cut between characters, never inside one.
+        {"x" + repeated("я", 100), "line 1: unknown command 'x" + repeated("я", 19) + "…' (201 bytes)"},
     };
     for (const auto& c : cases) {
         try {
             parse_script(c.script);
-            ADD_FAILURE() << "accepted: " << c.script;
+            ADD_FAILURE() << "accepted: " << c.script.substr(0, 80);
         } catch (const script_error& e) {
             EXPECT_EQ(std::string(e.what()), c.message);
         }
     }
 }
 
-TEST(script, an_unreadable_file_is_named) {
-    try {
-        read_script("/nonexistent/tour.txt");
-        ADD_FAILURE();
-    } catch (const script_error& e) {
-        EXPECT_NE(std::string(e.what()).find("/nonexistent/tour.txt"), std::string::npos);
+TEST(script, a_byte_order_mark_at_the_start_is_skipped) {
+    const auto commands = parse_script("\xEF\xBB\xBFwait 2\nquit\n");
+    ASSERT_EQ(commands.size(), 2u);
+    EXPECT_EQ(commands[0].number, 2);
+}
+
+TEST(script, an_unreadable_file_is_named_with_the_reason) {
+    const struct {
+        const char* path;
+        const char* message;
+    } cases[] = {
+        {"/nonexistent/tour.txt", "cannot read script /nonexistent/tour.txt: No such file or directory"},
+        {"/", "cannot read script /: Is a directory"},
+    };
+    for (const auto& c : cases) {
+        try {
+            read_script(c.path);
+            ADD_FAILURE() << "read " << c.path;
+        } catch (const script_error& e) {
+            EXPECT_EQ(std::string(e.what()), c.message);
+        }
     }
 }

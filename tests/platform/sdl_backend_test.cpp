@@ -885,12 +885,13 @@ TEST_F(sdl_backend_test, screenshot_holds_the_last_finished_frame) {
 
 TEST_F(sdl_backend_test, screenshot_to_an_unwritable_place_throws_naming_it) {
     gfx->end_frame();
-    const std::string path = (dir_ / "no such folder" / "shot.png").string();
+    std::ofstream(dir_ / "a file") << "";
+    const std::string path = (dir_ / "a file" / "shot.png").string();
     try {
         gfx->save_screenshot(path);
         ADD_FAILURE() << "no exception";
     } catch (const std::runtime_error& e) {
-        EXPECT_NE(std::string(e.what()).find(path), std::string::npos) << e.what();
+        EXPECT_NE(std::string(e.what()).find(path + ": Not a directory"), std::string::npos) << e.what();
     }
 }
 

@@ -71,6 +71,7 @@ protected:
     struct outcome {
         int code;
         std::string err;
+        std::string out;
     };
     outcome run(std::vector<std::string> args) {
         platform::program_def def;
@@ -87,9 +88,11 @@ protected:
         std::vector<char*> argv;
         for (auto& a : args) argv.push_back(a.data());
         ::testing::internal::CaptureStderr();
+        ::testing::internal::CaptureStdout();
         const int code =
             platform::run_program(static_cast<int>(argv.size()), argv.data(), def, (dir / "share").string());
-        return {code, ::testing::internal::GetCapturedStderr()};
+        std::string out = ::testing::internal::GetCapturedStdout();
+        return {code, ::testing::internal::GetCapturedStderr(), std::move(out)};
     }
 
     fs::path dir;
@@ -109,6 +112,7 @@ TEST_F(program_edges, bad_input_names_the_problem_and_exits_non_zero) {
         const char* what;
         std::function<std::vector<std::string>()> args;
         std::string says;  // a part of the message
+        int code = 2;      // 2 for what the user typed or scripted, 1 for what the run met
     };
     const std::string ok = (dir / "ok.txt").string();
     const std::vector<bad_case> cases = {
@@ -132,6 +136,43 @@ TEST_F(program_edges, bad_input_names_the_problem_and_exits_non_zero) {
              return std::vector<std::string>{"--headless", "--size", "0x100"};
          },
          "--size needs WIDTHxHEIGHT"},
+        {"a bad size is echoed",
+         [&] {
+             return std::vector<std::string>{"--headless", "--size", "abc"};
+         },
+         "such as 1440x2560, not 'abc'"},
+        {"a size no render target can hold",
+         [&] {
+             return std::vector<std::string>{"--headless", "--size", "16384x16384"};
+         },
+         "--size '16384x16384' is too large"},
+        {"a side no render target can hold",
+         [&] {
+             return std::vector<std::string>{"--headless", "--size", "16385x10"};
+         },
+         "--size '16385x10' is too large"},
+        {"a long argument is shown cut short",
+         [&] {
+             return std::vector<std::string>{"--headless", std::string(100000, 'z')};
+         },
+         "zzz…' (100000 bytes)"},
+        {"a script that is a folder",
+         [&] {
+             return std::vector<std::string>{"--headless", "--script", dir.string()};
+         },
+         "cannot read script " + dir.string() + ": Is a directory"},
+        {"a control byte in a shot's name",
+         [&] {
+             return std::vector<std::string>{"--headless", "--script",
+                                             write("nul.txt", std::string("shot nul\0x.png\n", 15))};
+         },
+         "nul.txt: line 1: shot needs a file name without control characters"},
+        {"a long unknown command is shown cut short",
+         [&] {
+             return std::vector<std::string>{"--headless", "--script",
+                                             write("long.txt", std::string(1 << 20, 'w'))};
+         },
+         "long.txt: line 1: unknown command 'www"},
         {"a missing script file",
          [&] {
              return std::vector<std::string>{"--headless", "--script", (dir / "nowhere.txt").string()};
@@ -147,47 +188,136 @@ TEST_F(program_edges, bad_input_names_the_problem_and_exits_non_zero) {
              fs::remove(dir / "share/assets/manifest.txt");
              return std::vector<std::string>{"--headless", "--script", ok};
          },
-         "manifest.txt"},
+         "manifest.txt", 1},
         {"a missing picture",
          [&] {
              fs::remove(dir / "share/assets/dot.svg");
              return std::vector<std::string>{"--headless", "--script", ok};
          },
-         "dot.svg"},
+         "dot.svg", 1},
         {"a picture that is no SVG",
          [&] {
              write("share/assets/dot.svg", "not a picture at all");
              return std::vector<std::string>{"--headless", "--script", ok};
          },
-         "dot.svg"},
+         "dot.svg", 1},
         {"a missing font",
          [&] {
              fs::remove(dir / "share/fonts/EBGaramond12-Regular.otf");
              return std::vector<std::string>{"--headless", "--script", ok};
          },
-         "EBGaramond12-Regular.otf"},
+         "EBGaramond12-Regular.otf", 1},
         {"a font that is no font",
          [&] {
              write("share/fonts/EBGaramond12-Regular.otf", "not a font either");
              return std::vector<std::string>{"--headless", "--script", ok};
          },
-         "EBGaramond12-Regular.otf"},
+         "EBGaramond12-Regular.otf", 1},
         {"a shot that cannot be written",
          [&] {
              return std::vector<std::string>{"--headless", "--script",
                                              write("shot.txt", "shot " + ok + "/inside/a/file.png\n")};
          },
-         "cannot write screenshot " + ok + "/inside/a/file.png"},
+         "cannot write " + ok + "/inside/a/file.png: Not a directory", 1},
     };
     for (const bad_case& c : cases) {
         SCOPED_TRACE(c.what);
         TearDown();  // each case spoils a fresh copy of the folder
         SetUp();
         const outcome o = run(c.args());
-        EXPECT_NE(o.code, 0);
-        EXPECT_NE(o.err.find(c.says), std::string::npos) << o.err;
-        EXPECT_EQ(o.err.rfind("tarot: ", 0), 0u) << o.err;
+        EXPECT_EQ(o.code, c.code);
+        EXPECT_NE(o.err.find(c.says), std::string::npos) << o.err.substr(0, 300);
+        EXPECT_EQ(o.err.rfind("tarot: ", 0), 0u) << o.err.substr(0, 300);
+        EXPECT_LT(o.err.size(), 1200u) << "no message echoes a long token whole";
+        EXPECT_EQ(o.out, "") << "standard output carries only what was asked for";
     }
+}
+
+TEST_F(program_edges, usage_goes_to_stderr_on_a_mistake_and_to_stdout_when_asked) {
+    const outcome wrong = run({"--headless", "--size", "abc"});
+    EXPECT_NE(wrong.err.find("usage: tarot"), std::string::npos);
+    const outcome asked = run({"--help"});
+    EXPECT_EQ(asked.code, 0);
+    EXPECT_EQ(asked.out.rfind("usage: tarot", 0), 0u);
+    EXPECT_EQ(asked.err, "");
+}
+
+TEST_F(program_edges, a_script_of_nothing_runs_and_says_so) {
+    for (const char* text : {"", "# only a comment\n\n", "\xEF\xBB\xBF\n"}) {
+        SCOPED_TRACE(text);
+        const outcome o = run({"--headless", "--script", write("nothing.txt", text)});
+        EXPECT_EQ(o.code, 0);
+        EXPECT_NE(o.err.find("nothing.txt holds no commands"), std::string::npos) << o.err;
+    }
+    // A byte-order mark before the first command is no part of it.
+    const outcome o = run({"--headless", "--script",
+                           write("bom.txt", "\xEF\xBB\xBFwait 1\ndump " + (dir / "bom.json").string() + "\n")});
+    EXPECT_EQ(o.code, 0) << o.err;
+    EXPECT_TRUE(fs::is_regular_file(dir / "bom.json"));
+}
+
+// Every failed write exits 1 with the file and the system's reason, claims nothing on stdout, and leaves
+// no file of its own behind.
+TEST_F(program_edges, a_failed_write_names_the_file_and_the_reason) {
+    fs::create_symlink("/dev/full", dir / "full.png");
+    fs::create_symlink("/dev/full", dir / "full.json");
+    write("a_file", "");
+    fs::create_directories(dir / "taken.png");
+    const struct {
+        const char* what;
+        std::string command;
+        std::string path;
+        const char* reason;
+    } cases[] = {
+        {"a shot to a full disk", "shot", (dir / "full.png").string(), "No space left on device"},
+        {"a dump to a full disk", "dump", (dir / "full.json").string(), "No space left on device"},
+        {"a shot under a file", "shot", (dir / "a_file/x.png").string(), "Not a directory"},
+        {"a dump under a file", "dump", (dir / "a_file/x.json").string(), "Not a directory"},
+        {"a shot where a folder is", "shot", (dir / "taken.png").string(), "Is a directory"},
+    };
+    const auto before = std::distance(fs::directory_iterator(dir), fs::directory_iterator());
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const outcome o =
+            run({"--headless", "--script", write("w.txt", "wait 1\n" + c.command + " " + c.path + "\n")});
+        EXPECT_EQ(o.code, 1);
+        EXPECT_NE(o.err.find("cannot write " + c.path + ": " + c.reason), std::string::npos) << o.err;
+        EXPECT_EQ(o.out.find("wrote"), std::string::npos) << o.out;
+        fs::remove(dir / "w.txt");
+        EXPECT_EQ(std::distance(fs::directory_iterator(dir), fs::directory_iterator()), before)
+            << "a file was left behind";
+    }
+}
+
+TEST_F(program_edges, a_write_into_a_read_only_folder_is_denied_by_name) {
+    if (geteuid() == 0) GTEST_SKIP() << "root writes into read-only folders, so there is nothing to deny";
+    fs::create_directories(dir / "locked");
+    fs::permissions(dir / "locked", fs::perms::owner_read | fs::perms::owner_exec);
+    const std::string shot = (dir / "locked/x.png").string();
+    const outcome o = run({"--headless", "--script", write("w.txt", "shot " + shot + "\n")});
+    fs::permissions(dir / "locked", fs::perms::owner_all);
+    EXPECT_EQ(o.code, 1);
+    EXPECT_NE(o.err.find("cannot write " + shot + ": Permission denied"), std::string::npos) << o.err;
+}
+
+// A shot replaces the file in one step: the old file is left as it was, not written over in place, and
+// the new one is complete, with no temporary file beside it.
+TEST_F(program_edges, a_shot_replaces_its_file_whole) {
+    const fs::path shot = dir / "out" / "shot.png";
+    fs::create_directories(shot.parent_path());
+    write("out/shot.png", "the old picture");
+    fs::create_hard_link(shot, dir / "old_name");
+    const outcome o = run({"--headless", "--script", write("w.txt", "wait 1\nshot " + shot.string() + "\n")});
+    ASSERT_EQ(o.code, 0) << o.err;
+    EXPECT_EQ(o.out, "wrote " + shot.string() + "\n");
+    std::ifstream old(dir / "old_name");
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(old), {}), "the old picture");
+    std::ifstream in(shot, std::ios::binary);
+    const std::string png(std::istreambuf_iterator<char>(in), {});
+    ASSERT_GT(png.size(), 20u);
+    EXPECT_EQ(png.substr(1, 3), "PNG");
+    EXPECT_EQ(png.substr(png.size() - 8, 4), "IEND") << "the picture ends where a PNG ends";
+    EXPECT_EQ(std::distance(fs::directory_iterator(shot.parent_path()), fs::directory_iterator()), 1);
 }
 
 TEST_F(program_edges, no_display_without_headless_says_how_to_run_headless) {

@@ -28,50 +28,83 @@ cleanup() {
 }
 trap cleanup EXIT
 
-env -u SDL_VIDEODRIVER SDL_RENDER_DRIVER="${WINDOW_RENDER_DRIVER:-software}" "$tarot" > app.log 2>&1 &
+frame_log=$out/frames.log
+rm -f "$frame_log"
+# Under ASan the system's X11 and D-Bus libraries leak at exit, which would turn the exit code checked
+# below into LeakSanitizer's; leaks of our own are left to the headless runs.
+env -u SDL_VIDEODRIVER SDL_RENDER_DRIVER="${WINDOW_RENDER_DRIVER:-software}" TAROT_FRAME_LOG="$frame_log" \
+  ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0" "$tarot" > app.log 2>&1 &
 app_pid=$!
 window=$(timeout 20 xdotool search --sync --onlyvisible --class tarot | head -1)
 [ -n "$window" ] || { echo "real window: no window appeared"; cat app.log; exit 1; }
 read -r w h < <(xdotool getwindowgeometry --shell "$window" | awk -F= '/WIDTH/{w=$2} /HEIGHT/{h=$2} END{print w, h}')
 [ "$w" = 720 ] && [ "$h" = 1280 ] || { echo "real window: the window is $w x $h, not 720 x 1280"; exit 1; }
 
+# Every step waits on the program itself, never on a fixed sleep, since a loaded machine (or ASan) may
+# stall a frame for a second: on its frame log (a line "<frame> <ms> <1 presented, 0 unchanged> ..." a
+# frame), until at least as many frames have run as the headless run gives the step and the picture has
+# come to rest: no frame presented for a third of a second, longer than art takes to compose in the
+# background and change the picture once more.
+now_ms() { local t=${EPOCHREALTIME/[.,]/}; echo $((t / 1000)); }
+frames_run() { [ -f "$frame_log" ] && wc -l < "$frame_log" || echo 0; }
+step_timeout_ms=${WINDOW_STEP_TIMEOUT_MS:-30000}
+quiet_frames=${WINDOW_QUIET_FRAMES:-20}
+settle() {  # FRAMES_BEFORE_THE_STEP FRAMES_THE_HEADLESS_RUN_GIVES_IT WHAT
+  local start
+  start=$(now_ms)
+  until [ "$(frames_run)" -ge $(($1 + $2 + quiet_frames)) ] &&
+        tail -n "$quiet_frames" "$frame_log" | awk '$3 != "0" {busy = 1} END {exit busy}'; do
+    if [ $(($(now_ms) - start)) -gt "$step_timeout_ms" ]; then
+      echo "real window: $3 never came to rest within $step_timeout_ms ms (frames in $frame_log)"
+      exit 1
+    fi
+    sleep 0.02
+  done
+  echo "$3 $(($(now_ms) - start))" >> settle.log
+}
+: > settle.log
+
 script=headless.txt
 : > "$script"
-settle() { sleep "${WINDOW_SETTLE:-0.6}"; }  # some 36 frames at 60 a second: the picker's copy has grown, the viewer's text is laid out
 # Each step plays on the window and writes the same input, with the frames the window saw, for the headless run.
 tap() {
+  local before
+  before=$(frames_run)
   xdotool mousemove --window "$window" "$1" "$2" click 1
-  settle
+  settle "$before" 32 "tap $1 $2"
   printf 'tap %s %s\nwait 30\n' "$1" "$2" >> "$script"
 }
-drag() {  # x, from y, to y, in ten steps
-  local x=$1 from=$2 to=$3 i y
+# Ten moves, sent as fast as xdotool goes: however they fall into frames (all of them in the press's frame,
+# on a slow one), the drag ends where the headless run's drag of one move a frame ends.
+drag() {  # x, from y, to y
+  local x=$1 from=$2 to=$3 i y before
+  before=$(frames_run)
   xdotool mousemove --window "$window" "$x" "$from" mousedown 1
   printf 'press %s %s\n' "$x" "$from" >> "$script"
   for i in 1 2 3 4 5 6 7 8 9 10; do
     y=$((from + (to - from) * i / 10))
     xdotool mousemove --window "$window" "$x" "$y"
-    sleep 0.03
     printf 'move %s %s\n' "$x" "$y" >> "$script"
   done
   xdotool mouseup 1
-  settle
+  settle "$before" 42 "drag $x $from $to"
   printf 'release\nwait 30\n' >> "$script"
 }
 back() {
+  local before
+  before=$(frames_run)
   xdotool key --window "$window" Escape
-  settle
+  settle "$before" 31 back
   printf 'key 8\nwait 30\n' >> "$script"
 }
 stops=()
-shot() {
-  sleep 0.3
+shot() {  # the last step has settled
   import -window "$window" "window_$1.png"
   printf 'wait 10\nshot headless_%s.png\n' "$1" >> "$script"
   stops+=("$1")
 }
 
-sleep 1
+settle 0 2 start  # the loader's two frames, then the menu at rest
 shot menu
 tap 360 780; tap 360 780; tap 360 910          # ГАДАТЬ, СИТУАЦИЯ, ПРОШЛОЕ-НАСТОЯЩЕЕ-БУДУЩЕЕ
 shot spread
@@ -100,8 +133,13 @@ shot gallery_card
 back; back
 shot menu_end
 
-kill "$app_pid" 2>/dev/null || true
+# SIGTERM closes the window as a stop: at the next frame, saying so, with 128 + 15.
+kill -TERM "$app_pid"
+code=0
+wait "$app_pid" || code=$?
 app_pid=
+[ "$code" = 143 ] && grep -q "stopped by SIGTERM" app.log ||
+  { echo "real window: SIGTERM gave exit $code"; cat app.log; exit 1; }
 env -u DISPLAY "$tarot" --headless --script "$script" > headless.log  # no X: as headless runs elsewhere
 
 failed=0

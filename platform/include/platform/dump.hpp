@@ -15,7 +15,8 @@ namespace platform {
 class runtime;
 
 std::string dump_json(const runtime& r);
-// Writes dump_json to the file, making its folder. Throws std::runtime_error naming the file on failure.
+// Writes dump_json to the file as a whole (see write_file). Throws std::runtime_error naming the file
+// and the reason on failure.
 void write_dump(const runtime& r, const std::string& path);
 
 }  // namespace platform

@@ -3,7 +3,9 @@
 //
 // One frame runs these phases in order:
 //   1. input events in arrival order; a release is delivered first as a tap to each object whose shape
-//      holds the pointer, then as a release to every object;
+//      holds the pointer, then as a release to every object. A frame sees at most one pointer edge
+//      (press or release), and no release after a move: such an edge and every event after it wait
+//      for the next frame (see take_frame_events);
 //   2. timers, which count down by one and fire when they reach zero;
 //   3. updates, in creation order;
 //   4. draws, by depth: higher depth first, so lower depth ends on top; ties in creation order; objects
@@ -156,7 +158,7 @@ public:
     object* current() const { return current_object_; }  // whose handler runs now
 
     // --- input
-    void push_event(input_event e);  // queued for the next frame
+    void push_event(input_event e);  // queued for the next frame (or a later one, see take_frame_events)
     double pointer_x() const { return pointer_x_; }
     double pointer_y() const { return pointer_y_; }
     bool pointer_held() const { return pointer_held_; }
@@ -211,6 +213,12 @@ private:
     bool quit_ = false;
     std::function<void(field_writer&)> globals_;
 };
+
+// Removes from the queue and returns the events of one frame: all of them up to, not including, the
+// second pointer edge (press or release) or a release that follows a move. What is left stays queued in
+// arrival order. So the updates of a frame see at most one edge, and the pointer where it was last moved
+// while still held before it is lifted.
+std::vector<input_event> take_frame_events(std::vector<input_event>& queue);
 
 // The runtime of the running program; set by its constructor, cleared by its destructor.
 runtime& rt();

@@ -1,0 +1,15 @@
+#pragma once
+// Writing a file as a whole.
+#include <string>
+#include <string_view>
+
+namespace platform {
+
+// Writes the bytes to path, making missing folders. The bytes go to a new file beside the target (beside
+// what a link points to), which is renamed over it once complete: a reader never sees the file cut short,
+// and two writers of one path never mix their bytes. A path that is not a regular file (a device, a pipe)
+// is written straight through. Throws std::runtime_error "cannot write PATH: reason", with the system's
+// reason, and leaves no file of its own behind.
+void write_file(const std::string& path, std::string_view bytes);
+
+}  // namespace platform

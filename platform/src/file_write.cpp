@@ -1,0 +1,85 @@
+// Files written whole: a temporary file in the target's folder, then rename, which replaces the target
+// in one step on the same file system.
+#include "platform/file_write.hpp"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <cerrno>
+#include <cstring>
+#include <filesystem>
+#include <stdexcept>
+
+namespace platform {
+namespace fs = std::filesystem;
+
+namespace {
+
+[[noreturn]] void fail(const std::string& path, int error) {
+    throw std::runtime_error("cannot write " + path + ": " + std::strerror(error));
+}
+
+// Writes everything to fd; the errno of the first failure, or 0.
+int write_all(int fd, std::string_view bytes) {
+    while (!bytes.empty()) {
+        const ssize_t n = ::write(fd, bytes.data(), bytes.size());
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) return errno;
+        if (n == 0) return EIO;
+        bytes.remove_prefix(static_cast<std::size_t>(n));
+    }
+    return 0;
+}
+
+// Writes to fd and closes it; the errno of the first failure, or 0.
+int write_and_close(int fd, std::string_view bytes) {
+    const int error = write_all(fd, bytes);
+    if (::close(fd) != 0 && error == 0) return errno;
+    return error;
+}
+
+mode_t new_file_mode() {
+    const mode_t mask = ::umask(0);
+    ::umask(mask);
+    return 0666 & ~mask;
+}
+
+}  // namespace
+
+void write_file(const std::string& path, std::string_view bytes) {
+    if (path.empty()) fail(path, ENOENT);
+    // A link stays a link: what it points to is written.
+    fs::path target(path);
+    std::error_code ec;
+    if (fs::is_symlink(target, ec)) {
+        const fs::path to = fs::weakly_canonical(target, ec);
+        if (!ec) target = to;
+    }
+    struct stat st {};
+    if (::stat(target.c_str(), &st) == 0 && !S_ISREG(st.st_mode)) {
+        if (S_ISDIR(st.st_mode)) fail(path, EISDIR);
+        const int fd = ::open(target.c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC);
+        if (fd < 0) fail(path, errno);
+        if (const int error = write_and_close(fd, bytes)) fail(path, error);
+        return;
+    }
+
+    const fs::path folder = target.has_parent_path() ? target.parent_path() : fs::path(".");
+    fs::create_directories(folder, ec);
+    if (ec) fail(path, ec.value());
+    std::string temp = (folder / ("." + target.filename().string() + ".XXXXXX")).string();
+    const int fd = ::mkstemp(temp.data());
+    if (fd < 0) fail(path, errno);
+    int error = ::fchmod(fd, new_file_mode()) == 0 ? 0 : errno;
+    if (error == 0)
+        error = write_and_close(fd, bytes);
+    else
+        ::close(fd);
+    if (error == 0 && ::rename(temp.c_str(), target.c_str()) != 0) error = errno;
+    if (error != 0) {
+        ::unlink(temp.c_str());
+        fail(path, error);
+    }
+}
+
+}  // namespace platform
