@@ -9,6 +9,8 @@
 
 #include <emscripten.h>
 
+#include <string>
+
 namespace platform::sdl::browser {
 
 namespace {
@@ -36,8 +38,10 @@ void run(std::unique_ptr<runtime> r, std::unique_ptr<sdl_backend> gfx) {
 
 }  // namespace platform::sdl::browser
 
-// Test-only: the scene dump of the running program, written to /tmp/scene.json of the page's memory file
-// system for the browser tests to read.
-extern "C" EMSCRIPTEN_KEEPALIVE void tarot_host_test_dump() {
-    if (auto* p = platform::sdl::browser::running) platform::write_dump(*p->r, "/tmp/scene.json");
+// Test-only: the scene dump of the running program (dump.hpp), for the browser tests; the text lasts until
+// the next call.
+extern "C" EMSCRIPTEN_KEEPALIVE const char* tarot_host_test_dump() {
+    static std::string text;
+    text = platform::sdl::browser::running ? platform::dump_json(*platform::sdl::browser::running->r) : "";
+    return text.c_str();
 }

@@ -884,6 +884,9 @@ TEST_F(sdl_backend_test, screenshot_holds_the_last_finished_frame) {
 }
 
 TEST_F(sdl_backend_test, screenshot_to_an_unwritable_place_throws_naming_it) {
+#ifdef __EMSCRIPTEN__
+    GTEST_SKIP() << "node's file system gives its own reasons, not the C library's";
+#endif
     gfx->end_frame();
     std::ofstream(dir_ / "a file") << "";
     const std::string path = (dir_ / "a file" / "shot.png").string();

@@ -173,10 +173,7 @@ export class session {
   }
 
   async dump() {
-    return this.page.evaluate(() => {
-      Module._tarot_host_test_dump();
-      return JSON.parse(Module.FS.readFile('/tmp/scene.json', {encoding: 'utf8'}));
-    });
+    return this.page.evaluate(() => JSON.parse(Module.UTF8ToString(Module._tarot_host_test_dump())));
   }
 
   // Plays the script natively, headless at `size`, and compares every stop: per stop, the pixels that
