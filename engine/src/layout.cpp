@@ -252,7 +252,15 @@ layouter::layouter(std::string_view markup, int font, double max_width)
     // Handlers run during layout and might change the caller's string, and their results are spliced in;
     // without them the text is read where it lies.
     const bool replaced = apply_keywords(markup, own_);
-    if (!replaced && usertags_) own_.assign(markup);
+    if (usertags_) {
+        // Kept well-formed, as results are normalized before they go in: the arguments read from it then
+        // need no check of their own, so each expansion decodes its bytes once.
+        const std::string_view text = replaced ? std::string_view(own_) : markup;
+        if (!engine::utf8::valid(text))
+            own_ = engine::utf8::normalized(text);
+        else if (!replaced)
+            own_.assign(markup);
+    }
     buf_ = replaced || usertags_ ? std::string_view(own_) : markup;
     lines_.reserve(buf_.size() / 48 + 2);
     tokens_.assign(1, std::string());
@@ -638,28 +646,34 @@ void layouter::expand(const user_tag& tag, std::size_t at) {
     --budget.expansions;
     std::size_t q = at + tag.trigger.size();
     std::vector<platform::value> args;
-    auto argument_text = [&](std::string_view a) {
-        return engine::utf8::valid(a) ? std::string(a) : engine::utf8::normalized(a);
+    // The buffer is well-formed (see the constructor); only a constant's text may not be.
+    auto argument_text = [&](std::string_view raw) {
+        const std::string_view a = look_up(raw, ts_varmap);
+        return a.data() == raw.data() || engine::utf8::valid(a) ? std::string(a) : engine::utf8::normalized(a);
     };
     if (tag.count >= 0) {
         // A count far beyond any real tag would only pile up empty arguments.
         const double count = std::min(tag.count, 65536.0);
         for (double i = 0; i < count; ++i) {
-            args.emplace_back(argument_text(look_up(raw_argument(buf_, q), ts_varmap)));
+            args.emplace_back(argument_text(raw_argument(buf_, q)));
             q = next_argument(buf_, q);
         }
     } else {
         while (q < buf_.size()) {
             if (end_word_at(buf_, q, tag.end_word)) break;
-            args.emplace_back(argument_text(look_up(raw_argument(buf_, q), ts_varmap)));
+            args.emplace_back(argument_text(raw_argument(buf_, q)));
             q = next_argument(buf_, q);
         }
     }
     q = skip_chars(q, tag.end_word_chars);
 
     const platform::value result = platform::routine_run(tag.handler, args);
-    std::string text;
-    if (const auto* s = std::get_if<std::string>(&result)) text = engine::utf8::normalized(*s);
+    // Checked once here, so that the buffer stays well-formed; copied only when it is not.
+    std::string repaired;
+    std::string_view text;
+    if (const auto* s = std::get_if<std::string>(&result))
+        text = engine::utf8::valid(*s) ? std::string_view(*s)
+                                       : std::string_view(repaired = engine::utf8::normalized(*s));
     std::size_t cost = text.size() + args.size();
     for (const auto& a : args) cost += std::get<std::string>(a).size();
     if (cost > budget.bytes) {
