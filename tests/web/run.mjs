@@ -6,7 +6,8 @@
 //                  a rotation to landscape and back that keeps the state
 //   offline        once loaded, the site starts and plays with its server gone
 //   lost_context   the WebGL context lost and restored on the about page: the same picture again
-//   showcase       a desktop viewport: the thirteen screens by Enter, typed text on the keyword screen
+//   showcase       a desktop viewport: the thirteen screens by Enter, typed text on the keyword screen,
+//                  the mouse, F1, and the links: a message in the page, an address in a new tab
 //   installable    Chromium's installability check of the app's page
 import {existsSync, readFileSync} from 'node:fs';
 import {join, resolve} from 'node:path';
@@ -267,6 +268,9 @@ const suites = {
     }
     await s.mouse_drag(330, 300, 310, 300);  // the mouse narrows the word-wrap width
     await s.stop('13_narrower');
+    await s.key('F1', 112);                   // free play, whose text moves with the frame count
+    const free_play = (await s.dump()).screen;
+    if (free_play !== 'r_testing_area') fail(`F1 went to ${free_play}, not to free play`);
     if (s.errors.length) fail('the page reported errors: ' + s.errors.join('; '));
     const result = s.compare_with_native(showcase);
     // The typewriter (screen 11) shows as many characters as frames have passed, and screen 12's effects
@@ -278,7 +282,8 @@ const suites = {
 
     // Back on the tags screen (Tab goes back): its links show the test message in the page and open
     // their address in a new tab.
-    for (let i = 0; i < 4; i++) await s.key('Tab', 9);
+    await s.key('F1', 112);
+    for (let i = 0; i < 15 && (await s.dump()).screen !== 'r_test_tag_other'; i++) await s.key('Tab', 9);
     await s.canvas_png(join(out, 'links.png'));
     await s.click(210, 374);  // ME
     const shown = await page.evaluate(() => !document.getElementById('message').hidden &&
