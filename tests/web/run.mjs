@@ -138,16 +138,16 @@ const suites = {
     if (s.errors.length) fail('the page reported errors: ' + s.errors.join('; '));
     expect_same(s.compare_with_native(tarot), 'touch reading');
 
-    // Back on the top menu: when the program asks to quit there, the browser goes back for real, out of
-    // the page; while it does not, the page keeps its entry and the menu stays.
+    // Back on the top menu: the program asks to quit there, as a phone's app leaves at its top level, so
+    // the browser goes back for real, out of the page, to the one before it.
     await s.page.evaluate(() => history.back());
     await s.page.waitForFunction(
         () => location.href === 'about:blank' || (!tarot_host.back_pending && history.state && history.state.tarot === 'app'),
         {timeout: 10000});
     const after = await s.page.evaluate(() => location.href === 'about:blank' ? 'left' : tarot_host.quitting ? 'stuck' : 'stayed');
     if (after === 'stuck') fail('the program asked to quit on Back, but the page did not go back');
-    console.log(after === 'left' ? 'touch reading: Back on the top menu left the page for the one before it'
-                                 : 'touch reading: Back on the top menu: the program stays, and so does the page');
+    if (after === 'stayed') fail('Back on the top menu kept the page: the program did not ask to quit');
+    console.log('touch reading: Back on the top menu left the page for the one before it');
   },
 
   async phone_sizes(browser, base) {
