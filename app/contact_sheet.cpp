@@ -1,8 +1,10 @@
 // contact_sheet OUT.png: every sprite and every card face of the manifest on one labelled picture.
+#include "globals.hpp"
 #include "platform/assets.hpp"
 #include "platform/draw.hpp"
 #include "platform/program.hpp"
 #include "platform/sdl_backend.hpp"
+#include "screens/rasklad.hpp"
 #include "sprites.hpp"
 
 #include <algorithm>
@@ -45,8 +47,10 @@ int main(int argc, char** argv) {
     const std::string out = argc > 1 ? argv[1] : "out/contact_sheet.png";
     try {
         const std::string share = find_share_dir("tarot", TAROT_SHARE_DIR);
-        const asset_table table = read_manifest(share + "/assets/manifest.txt", share + "/assets", share + "/fonts");
-        sdl::sdl_backend gfx({.headless = true, .canvas_w = sheet_w, .canvas_h = sheet_h, .title = "contact sheet"});
+        const asset_table table =
+            read_manifest(share + "/assets/manifest.txt", share + "/assets", share + "/fonts");
+        sdl::sdl_backend gfx(
+            {.headless = true, .canvas_w = sheet_w, .canvas_h = sheet_h, .title = "contact sheet"});
         install_assets(table, gfx);
         set_backend(&gfx);
 
@@ -55,10 +59,13 @@ int main(int argc, char** argv) {
         draw_rectangle(0, 0, sheet_w, sheet_h);
         draw_set_font(tarot::f_norm);
 
-        // Two rows of eleven faces.
+        // Two rows of eleven faces, each with a position number over it as a laid card shows it, the
+        // numbers 1 to 7 taking turns, so that each can be checked on many faces.
+        tarot::color_gold = make_colour_rgb(tarot::gold_r, tarot::gold_g, tarot::gold_b);
         for (int k = 0; k < 22; ++k) {
             const double x = 10 + (k % 11) * cell_w, y = 10 + (k / 11) * (face_h + 60);
             sprite_in_box(tarot::spr_carts, k, "spr_carts " + std::to_string(k), x, y, cell_w - 10, face_h);
+            tarot::draw_position_number(x + (cell_w - 10) / 2.0, y + face_h / 2.0, k % 7 + 1, true);
         }
         // Every other sprite in one row, in boxes that keep the screen-sized ones readable.
         double x = 10;

@@ -11,6 +11,7 @@ constexpr int spr_menu_mask = 13;
 constexpr int spr_carts = 14;  // frame k is card k
 constexpr int spr_rubashka = 15;
 constexpr int spr_shapka = 16;  // the picker's header band
+constexpr int spr_badge = 17;   // under a position number on a laid card
 
 constexpr int f_norm = 0;
 constexpr int f_big = 1;

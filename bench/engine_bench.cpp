@@ -5,6 +5,7 @@
 //   references ... the floor (decode, advance table, greedy wrap) and Pango
 //   benchmarks ... layout, scaling, drawing, cached pictures
 //   report ....... the ratios
+#include "engine/hyphenation.hpp"
 #include "engine/layout.hpp"
 #include "engine/markup.hpp"
 #include "engine/metrics.hpp"
@@ -275,6 +276,30 @@ void layout_bench(benchmark::State& state, bool real, std::string markup, bool w
     state.SetItemsProcessed(state.iterations() * static_cast<std::int64_t>(engine::utf8::length(markup)));
 }
 
+// The card text with word wrapping and justification, split by the default rule or at the dictionary's
+// breaks, at a width.
+void hyphenation_bench(benchmark::State& state, double width, bool dictionary) {
+    use(true);
+    static const bool loaded = [] {
+        engine::load_hyphenation_dictionary(engine::script::cyrillic,
+                                            std::string(TAROT_SHARE_DIR) + "/hyphen/hyph_ru_RU.dic");
+        return true;
+    }();
+    benchmark::DoNotOptimize(loaded);
+    ts_wordwrapping(1);
+    ts_justify(1);
+    ts_hyphenation_dictionary(dictionary);
+    std::size_t lines = 0;
+    for (auto _ : state) {
+        const formatted_text t = text_format(paragraph, 0, width);
+        lines = t.line_count() - 1;
+        benchmark::DoNotOptimize(t);
+    }
+    ts_hyphenation_dictionary(0);
+    state.SetItemsProcessed(state.iterations() * static_cast<std::int64_t>(engine::utf8::length(paragraph)));
+    state.counters["lines"] = static_cast<double>(lines);
+}
+
 void floor_bench(benchmark::State& state, bool real) {
     use(real);
     engine::font_metrics& fm = engine::metrics(0);
@@ -365,6 +390,12 @@ void register_all() {
                                                 real, with_keywords(n), false));
         }
     }
+    for (int width : {300, 500})
+        for (bool dictionary : {false, true})
+            repeat(benchmark::RegisterBenchmark(
+                ("sdl/hyphenation/" + std::string(dictionary ? "dictionary_" : "rule_") + std::to_string(width))
+                    .c_str(),
+                hyphenation_bench, width, dictionary));
     repeat(benchmark::RegisterBenchmark("pango/plain", pango_bench, paragraph, false, false));
     repeat(benchmark::RegisterBenchmark("pango/markup", pango_bench, pango_markup(), true, false));
     repeat(benchmark::RegisterBenchmark("pango/justify", pango_bench, paragraph, false, true));
@@ -469,6 +500,14 @@ int main(int argc, char** argv) {
         std::printf("  order slowest to fastest: %s\n", special > drawn && drawn > picture
                                                             ? "draw_text_special, text_format_draw, text_render"
                                                             : "NOT as expected (see the per-call figures)");
+    }
+    std::printf("\nHyphenation of the card text, word wrapping and justification on (sdl, us per layout):\n");
+    for (int width : {300, 500}) {
+        const double rule = r.get("sdl/hyphenation/rule_" + std::to_string(width));
+        const double dictionary = r.get("sdl/hyphenation/dictionary_" + std::to_string(width));
+        // Not a bound: the dictionary's cost follows how many words reach a line's end.
+        std::printf("  %d px: default rule %.1f, dictionary %.1f, dictionary / rule %.2fx\n", width, rule,
+                    dictionary, rule > 0 ? dictionary / rule : 0.0);
     }
     const double sdl_plain = r.get("sdl/text_format/plain");
     std::printf("\nPango (us): plain %.1f, markup %.1f, justify %.1f; HarfBuzz shaping alone %.1f\n",

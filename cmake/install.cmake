@@ -3,6 +3,7 @@
 #
 #   <prefix>/bin/tarot, showcase
 #   <prefix>/share/tarot/assets, fonts     found by the programs beside their executable (../share/tarot)
+#   <prefix>/share/tarot/hyphen            links to the dictionaries of hyphen-ru and hyphen-en-us
 #   <prefix>/share/applications, icons     one desktop entry and one icon each
 #   <prefix>/include/engine, platform      the engine's and the platform interface's headers
 #   <prefix>/lib/libengine.a, ...          and lib/cmake/tarot_engine: find_package(tarot_engine)
@@ -16,8 +17,14 @@ install(TARGETS tarot RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 install(DIRECTORY ${CMAKE_SOURCE_DIR}/assets/ DESTINATION ${CMAKE_INSTALL_DATADIR}/tarot/assets
         FILES_MATCHING PATTERN "*.svg" PATTERN "*.txt")
 install(FILES ${TAROT_FONT_DIR}/EBGaramond12-Regular.otf ${TAROT_FONT_DIR}/EBGaramond12-Italic.otf
-              ${TAROT_FONT_DIR}/EBGaramond12-Bold.otf
+              ${TAROT_FONT_DIR}/EBGaramond12-Bold.otf ${TAROT_SHARE_DIR}/fonts/${TAROT_LINING_FONT}
         DESTINATION ${CMAKE_INSTALL_DATADIR}/tarot/fonts)
+# The dictionaries stay Debian's (the package depends on theirs); installed, the data folder links to them.
+file(MAKE_DIRECTORY ${CMAKE_BINARY_DIR}/hyphen-links)
+foreach(dic ${TAROT_HYPHEN_FILES})
+  file(CREATE_LINK ${TAROT_HYPHEN_DIR}/${dic} ${CMAKE_BINARY_DIR}/hyphen-links/${dic} SYMBOLIC)
+  install(FILES ${CMAKE_BINARY_DIR}/hyphen-links/${dic} DESTINATION ${CMAKE_INSTALL_DATADIR}/tarot/hyphen)
+endforeach()
 install(FILES ${CMAKE_SOURCE_DIR}/packaging/tarot.desktop DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
 install(FILES ${CMAKE_SOURCE_DIR}/packaging/icons/tarot.svg
         DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/scalable/apps)
@@ -64,6 +71,11 @@ set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION games)
 set(CPACK_DEBIAN_PACKAGE_DEPENDS
-    "libc6 (>= 2.36), libstdc++6 (>= 12), libsdl2-2.0-0 (>= 2.26), libsdl2-ttf-2.0-0 (>= 2.20), libsdl2-image-2.0-0 (>= 2.6)")
-set(CPACK_STRIP_FILES ON)
+    "libc6 (>= 2.36), libstdc++6 (>= 12), libsdl2-2.0-0 (>= 2.26), libsdl2-ttf-2.0-0 (>= 2.20), libsdl2-image-2.0-0 (>= 2.6), hyphen-ru, hyphen-en-us")
+# A sanitizer build keeps its symbols: its reports name functions, and its leak suppressions match them.
+if(TAROT_SANITIZE)
+  set(CPACK_STRIP_FILES OFF)
+else()
+  set(CPACK_STRIP_FILES ON)
+endif()
 include(CPack)

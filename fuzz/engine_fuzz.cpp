@@ -5,6 +5,7 @@
 //
 // Input: flags, max width, font, count, pointer, then the markup.
 #include "engine/edit.hpp"
+#include "engine/hyphenation.hpp"
 #include "engine/markup.hpp"
 #include "engine/render.hpp"
 #include "engine/text_object.hpp"
@@ -31,6 +32,7 @@ void register_state(std::uint8_t flags) {
     ts_wordwrapping(flags >> 1 & 1);
     ts_effects(flags >> 2 & 1);
     usertag_enable(flags >> 3 & 1);
+    ts_hyphenation_dictionary(flags >> 5 & 1);
 }
 
 }  // namespace
@@ -39,6 +41,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (size < 5) return 0;
     static const bool routines = (fuzz::add_routines(), true);
     (void)routines;
+    static const bool dictionaries = [] {
+        engine::load_hyphenation_dictionary(engine::script::latin, TAROT_HYPHEN_DIR_FOR_FUZZ "/hyph_en_US.dic");
+        engine::load_hyphenation_dictionary(engine::script::cyrillic, TAROT_HYPHEN_DIR_FOR_FUZZ "/hyph_ru_RU.dic");
+        return true;
+    }();
+    (void)dictionaries;
     fuzz::world w(size);
 
     const std::uint8_t flags = data[0];

@@ -15,6 +15,7 @@ constexpr int canvas_h = 768;
 
 // Fonts and sprites; the numbers are part of the markup the examples write.
 constexpr int f_norm = 0, f_big = 1, f_norm_italic = 2, f_norm_bold = 3;
+constexpr int f_label = 8;  // f_norm with lining figures, for the labels
 constexpr int s_keys = 0, s_coin = 1, s_cherry = 2, s_cherries = 3, s_world = 4;
 
 // The names captions use for colours and alignments.
@@ -34,7 +35,7 @@ constexpr int example_count = 13;
 // The example screen that free play goes back to: the last one that held o_cont. Empty before any.
 extern std::string return_screen;
 
-// A label: plain text in f_norm, left and top, in the current colour; "#" starts a line; wraps at
+// A label: plain text in f_label, left and top, in the current colour; "#" starts a line; wraps at
 // wrap_width unless it is -1.
 void draw_label(double x, double y, std::string_view text, double wrap_width = -1);
 // A label aligned right and bottom at the canvas's bottom right corner.

@@ -2,6 +2,7 @@
 #include "content/content.hpp"
 
 #include "content/card_bodies.hpp"
+#include "content/typograph.hpp"
 #include "engine/markup.hpp"
 #include "globals.hpp"
 
@@ -85,20 +86,22 @@ void scr_card_text_ru() {
     for (int k = 0; k < 22; ++k) {
         card_name.push_back(ts_font(f_big) + ts_halign(1) + ts_colour(color_gold) + card_names_ru[k]);
         const content::card_body& b = content::card_body_of(k);
-        card.push_back(section("Основное", b.osnovnoe) + ts_line(20) + section("Работа", b.rabota) + ts_line(20) +
-                       section("Сознание", b.soznanie) + ts_line(20) + section("Личные отношения", b.otnosheniya));
+        card.push_back(typograph(section("Основное", b.osnovnoe) + ts_line(20) + section("Работа", b.rabota) +
+                                 ts_line(20) + section("Сознание", b.soznanie) + ts_line(20) +
+                                 section("Личные отношения", b.otnosheniya)));
     }
-    pro_taro = ts_font(f_big) + ts_halign(1) + "Справка" + ts_font(f_norm) + ts_halign(0) + ts_line(30) +
-               content::about_body_intro + ts_line(30) + ts_font(f_big) + ts_halign(1) + "*** Важно! ***" +
-               ts_font(f_norm) + ts_halign(0) + ts_line(30) + content::about_body_warning;
+    pro_taro =
+        typograph(ts_font(f_big) + ts_halign(1) + "Справка" + ts_font(f_norm) + ts_halign(0) + ts_line(30) +
+                  content::about_body_intro + ts_line(30) + ts_font(f_big) + ts_halign(1) + "*** Важно! ***" +
+                  ts_font(f_norm) + ts_halign(0) + ts_line(30) + content::about_body_warning);
 }
 
 void scr_menu_text_ru() {
     menu_text.clear();
     for (const char* label : menu_labels_ru) menu_text.push_back(gold_outlined() + label);
     viberi_kartu = gold_outlined() + ts_font(f_label) + ts_halign(1) + "ВЫБЕРИТЕ КАРТУ:" + ts_line(15);
-    nijniy_text = gold_outlined() + "Нажмите на пустую позицию. Выберите карту из появишегося списка." +
-                  ts_line(40) + "Выбирая карты, думайте о ситуации и человеке на которого гадаете!";
+    nijniy_text = typograph(gold_outlined() + "Нажмите на пустую позицию. Выберите карту из появившегося списка." +
+                            ts_line(40) + "Выбирая карты, думайте о ситуации и человеке, на которого гадаете!");
 }
 
 void scr_znachenie_kart() {

@@ -92,7 +92,13 @@ void _contr::on_draw() {
 void _contr::on_key_release(int key) {
     if (key != platform::key_back || izm == 1) return;
     const level* l = find_level(menu);
-    if (!l || l->back.empty()) return;
+    if (!l) return;
+    if (l->back.empty()) {
+        // The top level: Back leaves the app, as it does at a phone app's first screen. The desktop window
+        // closes; in the browser the host goes back in the history.
+        platform::rt().request_quit();
+        return;
+    }
     menu = l->back;
     platform::rt().destroy_all<_menu_button>();
     izm = 1;

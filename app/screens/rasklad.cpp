@@ -121,13 +121,20 @@ void _posadka::on_draw() {
         const double face = c && c->chosen ? c->chosen->face_scale : 0.25;
         platform::draw_sprite_ext(spr_carts, card, x, y, face, face);
     }
+    draw_position_number(x, y, nmb + 1, card != -1);
+}
+
+void draw_position_number(double x, double y, int number, bool on_card) {
+    // Gold over card art can vanish into it (the wheel's hub, a gold robe): on a card it sits on a dark
+    // badge.
+    if (on_card) platform::draw_sprite(spr_badge, 0, x, y);
     const platform::draw_state saved = platform::state();
     platform::draw_set_font(f_posadka);
     platform::draw_set_halign(1);
     platform::draw_set_valign(1);
     platform::draw_set_colour(color_gold);
     platform::draw_set_alpha(0.8);
-    platform::draw_text(x, y, std::to_string(nmb + 1));
+    platform::draw_text(x, y, std::to_string(number));
     platform::state() = saved;
 }
 

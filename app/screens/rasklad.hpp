@@ -10,9 +10,9 @@
 namespace tarot {
 
 struct _contr_rasklad : platform::object {
-    int vsekarti = 0;    // 1 once every slot holds a card
+    int vsekarti = 0;     // 1 once every slot holds a card
     int vibor_karti = 0;  // 1 while the card picker is open
-    int vibrano = 0;     // scratch count of the all-filled test
+    int vibrano = 0;      // scratch count of the all-filled test
 
     const char* type_name() const override { return "_contr_rasklad"; }
     void fields(platform::field_writer& out) const override;
@@ -41,5 +41,9 @@ struct _posadka : platform::object {
     void on_tap() override;
     void on_draw() override;
 };
+
+// A position number centred on (x, y) in f_posadka, gold; on a laid card over a dark badge. The slots
+// draw theirs with it, and so does the contact sheet.
+void draw_position_number(double x, double y, int number, bool on_card);
 
 }  // namespace tarot

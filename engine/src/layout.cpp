@@ -12,6 +12,7 @@
 // tags linear.
 #include "engine/layout.hpp"
 
+#include "engine/hyphenation.hpp"
 #include "engine/markup.hpp"
 #include "engine/metrics.hpp"
 #include "engine/utf8.hpp"
@@ -22,6 +23,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <optional>
 
 namespace {
 using engine::detail::end_word_at;
@@ -106,6 +108,18 @@ void drop_trailing_space(token_array& tokens, std::size_t index) {
     if (auto* s = std::get_if<std::string>(&tokens[index]); s && !s->empty() && s->back() == ' ') s->pop_back();
 }
 
+// Where a word is split: the characters before the break and their bytes, and the width of those
+// characters plus the hyphen.
+struct split_point {
+    std::size_t chars = 0, bytes = 0;
+    double width = 0;
+};
+
+bool is_nbsp_at(std::string_view word, std::size_t byte) {
+    return byte + 1 < word.size() && static_cast<unsigned char>(word[byte]) == 0xC2 &&
+           static_cast<unsigned char>(word[byte + 1]) == 0xA0;
+}
+
 // --- scan ---------------------------------------------------------------------------------------------
 
 class layouter {
@@ -137,6 +151,9 @@ private:
     void read_word();
     void place_word(std::size_t from, std::size_t to, double width, std::size_t chars, bool repair);
     void hyphenate(std::string_view& word, double& width, std::size_t& chars, bool repair);
+    std::optional<split_point> rule_split(std::string_view word, std::size_t chars) const;
+    std::optional<split_point> dictionary_split(std::string_view word,
+                                                const std::vector<std::size_t>& breaks) const;
     const user_tag* trigger_at(std::size_t at) const;
     void expand(const user_tag& tag, std::size_t at);
     void splice(std::size_t end, std::string_view text);
@@ -193,6 +210,7 @@ private:
     bool justify_tokens_;  // ts_j equal to 1: every word a token of its own
     bool justify_on_;      // ts_j set at all: trailing spaces go
     bool wordwrap_;
+    bool dictionary_;  // hyphenation at dictionary breaks
     bool usertags_ = false;
     std::vector<user_tag> tags_;
     bool stop_[256] = {};     // bytes the word loop must look at
@@ -218,6 +236,7 @@ layouter::layouter(std::string_view markup, int font, double max_width)
       justify_tokens_(ts_j == 1),
       justify_on_(ts_j != 0),
       wordwrap_(ts_ww != 0),
+      dictionary_(ts_hyph_dictionary != 0),
       font_(font) {
     for (unsigned c = 0; c < 256; ++c) stop_[c] = is_break_char(static_cast<unsigned char>(c)) || c == '<';
     if (ts_usertag_use != 0) {
@@ -233,7 +252,15 @@ layouter::layouter(std::string_view markup, int font, double max_width)
     // Handlers run during layout and might change the caller's string, and their results are spliced in;
     // without them the text is read where it lies.
     const bool replaced = apply_keywords(markup, own_);
-    if (!replaced && usertags_) own_.assign(markup);
+    if (usertags_) {
+        // Kept well-formed, as results are normalized before they go in: the arguments read from it then
+        // need no check of their own, so each expansion decodes its bytes once.
+        const std::string_view text = replaced ? std::string_view(own_) : markup;
+        if (!engine::utf8::valid(text))
+            own_ = engine::utf8::normalized(text);
+        else if (!replaced)
+            own_.assign(markup);
+    }
     buf_ = replaced || usertags_ ? std::string_view(own_) : markup;
     lines_.reserve(buf_.size() / 48 + 2);
     tokens_.assign(1, std::string());
@@ -498,50 +525,111 @@ void layouter::place_word(std::size_t from, std::size_t to, double width, std::s
     block_w_ = std::max(block_w_, lw_);
 }
 
-// Splits off pieces of at least 2 characters plus "-" while the word does not fit, leaving at least 4.
-void layouter::hyphenate(std::string_view& word, double& width, std::size_t& chars, bool repair) {
+// The default rule: the first character that would overflow goes to the next line, keeping at least 2
+// characters before the hyphen and 4 after. U+00A0 ties the characters on either side: a split never falls
+// next to one, and steps back to the break before it instead.
+std::optional<split_point> layouter::rule_split(std::string_view word, std::size_t chars) const {
+    if (chars <= 4) return std::nullopt;
     const double hyphen = fm_->ascii('-');
     const auto* b = reinterpret_cast<const unsigned char*>(word.data());
-    while (lw_ + width >= max_) {
-        if (chars <= 4) return;
-        std::size_t split = 0, split_at = 0;
-        double split_sum = 0;
-        double sum = hyphen;  // the hyphen and the characters before z
-        std::size_t at = 0;
-        for (std::size_t z = 1; z <= chars - 3; ++z) {
-            const engine::utf8::decoded d = engine::utf8::decode(b + at, word.size() - at);
-            const double wz = fm_->advance(d.cp);
-            split = z;
-            split_at = at;
-            split_sum = sum;
-            if (lw_ + sum + wz >= max_) break;
-            sum += wz;
-            at += d.len;
+    std::size_t split = 0, split_at = 0;
+    double split_sum = 0;
+    double sum = hyphen;  // the hyphen and the characters before z
+    std::size_t at = 0;
+    for (std::size_t z = 1; z <= chars - 3; ++z) {
+        const engine::utf8::decoded d = engine::utf8::decode(b + at, word.size() - at);
+        const double wz = fm_->advance(d.cp);
+        split = z;
+        split_at = at;
+        split_sum = sum;
+        if (lw_ + sum + wz >= max_) break;
+        sum += wz;
+        at += d.len;
+    }
+    if (split <= 2) return std::nullopt;
+    if (word.find("\u00A0") != std::string_view::npos) {
+        // Rare, so the characters are walked again rather than kept.
+        std::vector<std::size_t> offsets;
+        for (std::size_t i = 0; i < split_at; i = engine::utf8::next(word, i)) offsets.push_back(i);
+        offsets.push_back(split_at);
+        std::size_t k = offsets.size() - 1;  // characters before the split
+        while (k >= 2 && (is_nbsp_at(word, offsets[k]) || is_nbsp_at(word, offsets[k - 1]))) --k;
+        if (k < 2) return std::nullopt;
+        if (k + 1 != offsets.size()) {
+            split_at = offsets[k];
+            split_sum = hyphen + fm_->width(word.substr(0, split_at));
+            split = k + 1;
         }
-        if (split <= 2) return;
+    }
+    return split_point{split - 1, split_at, split_sum};
+}
+
+// The longest piece that ends at a dictionary break and fits with its hyphen.
+std::optional<split_point> layouter::dictionary_split(std::string_view word,
+                                                      const std::vector<std::size_t>& breaks) const {
+    const double hyphen = fm_->ascii('-');
+    const auto* b = reinterpret_cast<const unsigned char*>(word.data());
+    std::optional<split_point> best;
+    double sum = hyphen;
+    std::size_t at = 0, k = 0;
+    for (std::size_t brk : breaks) {
+        while (k < brk && at < word.size()) {
+            const engine::utf8::decoded d = engine::utf8::decode(b + at, word.size() - at);
+            sum += fm_->advance(d.cp);
+            at += d.len;
+            ++k;
+        }
+        if (k != brk || lw_ + sum >= max_) break;
+        best = split_point{k, at, sum};
+    }
+    return best;
+}
+
+// While the word does not fit, splits off a piece with a hyphen onto the line. By the default rule, or at
+// the dictionary's breaks when that mode is on and a dictionary serves the word: then a word that cannot
+// break on this line moves to the next one and is tried there, and only a piece wider than a whole line
+// falls back to the default rule.
+void layouter::hyphenate(std::string_view& word, double& width, std::size_t& chars, bool repair) {
+    std::optional<std::vector<std::size_t>> served;
+    if (dictionary_) served = engine::dictionary_breaks(word);
+    const bool by_dictionary = served.has_value();
+    std::vector<std::size_t> breaks = by_dictionary ? std::move(*served) : std::vector<std::size_t>();
+    while (lw_ + width >= max_) {
+        std::optional<split_point> s = by_dictionary ? dictionary_split(word, breaks) : rule_split(word, chars);
+        if (!s && by_dictionary) {
+            if (lw_ > 0) {
+                smoothspace();
+                queue_line(1, lw_, lh_, elements_);
+                start_line(lh_);
+                continue;
+            }
+            s = rule_split(word, chars);
+        }
+        if (!s) return;
 
         if (justify_tokens_) {
-            std::string piece = repair ? engine::utf8::normalized(word.substr(0, split_at))
-                                       : std::string(word.substr(0, split_at));
+            std::string piece = repair ? engine::utf8::normalized(word.substr(0, s->bytes))
+                                       : std::string(word.substr(0, s->bytes));
             piece += '-';
             tokens_.emplace_back(std::move(piece));
             ++elements_;
         } else {
             const auto from = static_cast<std::size_t>(word.data() - buf_.data());
-            append_run(from, from + split_at, repair);
+            append_run(from, from + s->bytes, repair);
             flush_run();
             last_text() += '-';
         }
         const double height = std::max(lh_, text_h_);
-        queue_line(1, lw_ + split_sum, height, elements_);
+        queue_line(1, lw_ + s->width, height, elements_);
         start_line(height);
 
-        word.remove_prefix(split_at);
-        b += split_at;
-        chars -= split - 1;
+        word.remove_prefix(s->bytes);
+        chars -= s->chars;
         // Short rests are measured again, so that widths stay exact; a very long word is not re-scanned
         // at every split.
-        width = chars <= 64 ? fm_->width(word) : width - (split_sum - hyphen);
+        width = chars <= 64 ? fm_->width(word) : width - (s->width - fm_->ascii('-'));
+        std::erase_if(breaks, [&](std::size_t b) { return b <= s->chars; });
+        for (std::size_t& b : breaks) b -= s->chars;
     }
 }
 
@@ -558,28 +646,34 @@ void layouter::expand(const user_tag& tag, std::size_t at) {
     --budget.expansions;
     std::size_t q = at + tag.trigger.size();
     std::vector<platform::value> args;
-    auto argument_text = [&](std::string_view a) {
-        return engine::utf8::valid(a) ? std::string(a) : engine::utf8::normalized(a);
+    // The buffer is well-formed (see the constructor); only a constant's text may not be.
+    auto argument_text = [&](std::string_view raw) {
+        const std::string_view a = look_up(raw, ts_varmap);
+        return a.data() == raw.data() || engine::utf8::valid(a) ? std::string(a) : engine::utf8::normalized(a);
     };
     if (tag.count >= 0) {
         // A count far beyond any real tag would only pile up empty arguments.
         const double count = std::min(tag.count, 65536.0);
         for (double i = 0; i < count; ++i) {
-            args.emplace_back(argument_text(look_up(raw_argument(buf_, q), ts_varmap)));
+            args.emplace_back(argument_text(raw_argument(buf_, q)));
             q = next_argument(buf_, q);
         }
     } else {
         while (q < buf_.size()) {
             if (end_word_at(buf_, q, tag.end_word)) break;
-            args.emplace_back(argument_text(look_up(raw_argument(buf_, q), ts_varmap)));
+            args.emplace_back(argument_text(raw_argument(buf_, q)));
             q = next_argument(buf_, q);
         }
     }
     q = skip_chars(q, tag.end_word_chars);
 
     const platform::value result = platform::routine_run(tag.handler, args);
-    std::string text;
-    if (const auto* s = std::get_if<std::string>(&result)) text = engine::utf8::normalized(*s);
+    // Checked once here, so that the buffer stays well-formed; copied only when it is not.
+    std::string repaired;
+    std::string_view text;
+    if (const auto* s = std::get_if<std::string>(&result))
+        text = engine::utf8::valid(*s) ? std::string_view(*s)
+                                       : std::string_view(repaired = engine::utf8::normalized(*s));
     std::size_t cost = text.size() + args.size();
     for (const auto& a : args) cost += std::get<std::string>(a).size();
     if (cost > budget.bytes) {

@@ -19,13 +19,14 @@
 double ts_usertag_use = 0;
 double ts_j = 0;
 double ts_ww = 0;
+double ts_hyph_dictionary = 0;
 double ts_symb_effects = 0;
 std::vector<std::string> ts_flist;
 ts_constants_map ts_varmap;
 std::vector<usertag_record> ts_usertags;
 
 void ts_init() {
-    ts_usertag_use = ts_j = ts_ww = ts_symb_effects = 0;
+    ts_usertag_use = ts_j = ts_ww = ts_hyph_dictionary = ts_symb_effects = 0;
     ts_flist = {};
     ts_varmap = {};
     ts_usertags = {};
@@ -34,6 +35,7 @@ void ts_init() {
 void ts_justify(double flag) { ts_j = flag; }
 void ts_effects(double flag) { ts_symb_effects = flag; }
 void ts_wordwrapping(double flag) { ts_ww = flag; }
+void ts_hyphenation_dictionary(double flag) { ts_hyph_dictionary = flag; }
 void usertag_enable(double flag) { ts_usertag_use = flag; }
 
 void ts_add_keyword(std::string keyword, std::string replacement) {

@@ -31,6 +31,8 @@ double font_metrics::fill(char32_t cp) {
         const char c = static_cast<char>(cp);
         return ascii_[cp] = gfx_->text_width(font_, std::string_view(&c, 1));
     }
+    // U+00A0 is a space that ties two words: as wide as the font's space, whatever its own glyph says.
+    if (cp == 0xA0) return small_[cp] = ascii(' ');
     if (cp < small_limit) {
         std::string s;
         utf8::append(s, cp);

@@ -1,5 +1,8 @@
 #include "engine/utf8.hpp"
 
+#include <cstdint>
+#include <cstring>
+
 namespace engine::utf8 {
 
 void append(std::string& out, char32_t cp) {
@@ -30,10 +33,24 @@ std::size_t offset(std::string_view s, std::size_t k) {
     return i;
 }
 
+namespace {
+// The first byte at or after i that is not ASCII, or the end; eight bytes at a time, as user-tag results
+// (all of which are checked) are mostly ASCII markup.
+std::size_t past_ascii(std::string_view s, std::size_t i) {
+    constexpr std::uint64_t high_bits = 0x8080808080808080u;
+    for (std::uint64_t w; i + 8 <= s.size(); i += 8) {
+        std::memcpy(&w, s.data() + i, 8);
+        if (w & high_bits) break;
+    }
+    while (i < s.size() && static_cast<unsigned char>(s[i]) < 0x80) ++i;
+    return i;
+}
+}  // namespace
+
 bool valid(std::string_view s) {
     for (std::size_t i = 0; i < s.size();) {
         if (static_cast<unsigned char>(s[i]) < 0x80) {
-            ++i;
+            i = past_ascii(s, i);
             continue;
         }
         const decoded d = decode_at(s, i);
@@ -47,7 +64,7 @@ void append_normalized(std::string& out, std::string_view s) {
     std::size_t run = 0;  // start of the well-formed run not yet copied
     for (std::size_t i = 0; i < s.size();) {
         if (static_cast<unsigned char>(s[i]) < 0x80) {
-            ++i;
+            i = past_ascii(s, i);
             continue;
         }
         const decoded d = decode_at(s, i);

@@ -130,7 +130,8 @@ int run_program(int argc, char** argv, const program_def& def, const std::string
         // A script is read through once before anything starts, so that a bad line stops the run before
         // it plays; it is read again as it plays, a line at a time, so that its length costs no memory.
         const bool scripted = !args.script.empty();
-        if (scripted && each_script_command(args.script, [](const script_command&) { return true; }) == 0)
+        const auto until_stopped = [](const script_command&) { return stop_signal() == 0; };
+        if (scripted && each_script_command(args.script, until_stopped) == 0)
             std::cerr << def.name << ": " << args.script << " holds no commands\n";
         const std::string shot_dir = scripted || !args.headless ? "" : def.tour_dir;
 

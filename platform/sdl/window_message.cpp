@@ -4,6 +4,7 @@
 #include "backend_state.hpp"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <string>
 
@@ -53,18 +54,19 @@ void sdl_backend::draw_message() {
     if (m.message.empty() || font < 0) return;
     font_atlas& f = *m.fonts[static_cast<std::size_t>(font)];
     const double cw = m.opts.canvas_w, ch = m.opts.canvas_h;
-    const double margin = std::max(20.0, cw * 0.08), line = f.height();
-    const std::vector<std::string> lines = wrap(f, m.message, cw - 4 * margin);
-    const double h = (static_cast<double>(lines.size()) + 2.5) * line + 2 * margin;
-    const double top = (ch - h) / 2;
+    const double margin = std::max(20.0, cw * 0.08), pad = margin / 2, line = f.height();
+    const std::vector<std::string> lines = wrap(f, m.message, cw - 2 * margin - 2 * pad);
+    const double h = (static_cast<double>(lines.size()) + 2) * line + 2 * pad;
+    const double top = std::round((ch - h) / 2);
     fill_rect(0, 0, cw, ch, 0, 0.55);
-    fill_rect(margin, top, cw - margin, top + h, panel_colour, 0.96);
-    double y = top + margin;
+    fill_rect(margin - 1, top - 1, cw - margin + 1, top + h + 1, ok_colour, 1);  // a thin gold frame
+    fill_rect(margin, top, cw - margin, top + h, panel_colour, 1);
+    double y = top + pad;
     for (const auto& l : lines) {
         draw_text(cw / 2, y, l, text_style{font, 16777215, 1, 1, 0});
         y += line;
     }
-    draw_text(cw / 2, y + 1.5 * line, "OK", text_style{font, ok_colour, 1, 1, 0});
+    draw_text(cw / 2, y + line, "OK", text_style{font, ok_colour, 1, 1, 0});
 }
 
 // While the panel is up it takes the pointer and the keys; a release or Enter, Escape or Space closes it.

@@ -4,6 +4,7 @@
 //   frame                                   starts the next frame of the last sprite
 //   svg FILE [X Y W H]                      a layer; without a box it covers the whole sprite
 //   text FONT X Y COLOUR MAXWIDTH TEXT...   a centred line of text; the rest of the line is the text
+//   hyphenation SCRIPT FILE                 a hyphenation dictionary, in the data folder's hyphen/
 // "#" starts a comment line.
 #include "platform/assets.hpp"
 
@@ -73,6 +74,13 @@ asset_table read_manifest(const std::string& manifest_path, const std::string& a
             def.file = join(font_dir, def.file);
             require_file(def.file);
             table.fonts.emplace_back(id, def);
+        } else if (kind == "hyphenation") {
+            hyphenation_def def;
+            if (!(words >> def.script >> def.file) || (def.script != "latin" && def.script != "cyrillic"))
+                fail("expected: hyphenation latin|cyrillic FILE");
+            def.file = join((std::filesystem::path(asset_dir).parent_path() / "hyphen").string(), def.file);
+            require_file(def.file);
+            table.dictionaries.push_back(def);
         } else if (kind == "sprite") {
             int id = 0;
             sprite_def def;

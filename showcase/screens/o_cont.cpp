@@ -11,7 +11,9 @@ void o_cont::on_create() { return_screen = platform::rt().screen_name(); }
 
 void o_cont::on_update() {
     platform::runtime& r = platform::rt();
-    if (r.key_pressed(platform::key_enter) && !r.screen_is_last()) r.goto_next();
+    // The label says "13/13" on the last example: Enter ends there. Free play after it is reached by F1.
+    const bool last_example = r.screen_index() + 1 >= example_count;
+    if (r.key_pressed(platform::key_enter) && !last_example && !r.screen_is_last()) r.goto_next();
     if (r.key_pressed(platform::key_tab) && r.screen_index() > 0) r.goto_previous();
 }
 

@@ -20,7 +20,7 @@ const char* const second_way =
     "*draw:#text_format_draw(310, 400, txt_format, fa_left, fa_top, f_norm)#"
     "*destroy:#text_format_destroy(txt_format)";
 const char* const third_way =
-    "Thrid way, fastest but more hard: use text_create() and text_render(). Code:#"
+    "Third way, fastest but more hard: use text_create() and text_render(). Code:#"
     "*create:#txt_s = text_create(txt, f_norm, 200)#"
     "*draw:#text_render(txt_s, 610, 400, fa_left, fa_top)#"
     "*destroy:#text_destroy(txt_s)";

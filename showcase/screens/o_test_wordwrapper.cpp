@@ -8,6 +8,8 @@
 
 namespace showcase {
 namespace {
+constexpr int key_h = 'H';  // letters come as their upper-case codes
+
 std::string cherry_text() {
     return ts_halign(fa_center) + "CHERRY" + ts_line() + ts_halign(fa_left) +
            "A cherry is the small fruit[c][c][c] of many plants of the genus Prunus, a fleshy drupe or stone "
@@ -24,6 +26,7 @@ std::string cherry_text() {
 void o_test_wordwrapper::fields(platform::field_writer& out) const {
     out("txt", txt);
     out("width", width);
+    out("dictionary", dictionary);
 }
 
 void o_test_wordwrapper::on_create() {
@@ -49,9 +52,18 @@ void o_test_wordwrapper::on_update() {
 void o_test_wordwrapper::on_draw() {
     text_format_draw(10, 10, txt_id, fa_left, fa_top, f_norm);
     platform::draw_line_width(width + 20, 0, width + 20, canvas_h, 1);
+    draw_label(10, canvas_h - 40,
+               dictionary != 0 ? "Hyphenation: dictionary (press H for the plain rule)"
+                               : "Hyphenation: plain rule (press H for the dictionary)");
 }
 
 void o_test_wordwrapper::on_key_press(int key) {
+    if (key == key_h) {
+        dictionary = dictionary != 0 ? 0 : 1;
+        ts_hyphenation_dictionary(dictionary);
+        relayout();
+        return;
+    }
     if (key != platform::key_back) return;
     txt = ts_delete_lastchar(txt);
     relayout();

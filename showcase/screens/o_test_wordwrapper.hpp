@@ -7,11 +7,12 @@
 namespace showcase {
 
 // Word wrapping with hyphenation and justification: the width follows the held pointer, Backspace removes
-// the last unit of the markup.
+// the last unit of the markup, H switches between the default rule and hyphenation at dictionary breaks.
 struct o_test_wordwrapper : platform::object {
     std::string txt;
     formatted_text txt_id;
-    double width = 500;  // the layout's maximum width
+    double width = 500;     // the layout's maximum width
+    double dictionary = 0;  // 1: words split only at dictionary breaks
 
     const char* type_name() const override { return "o_test_wordwrapper"; }
     void fields(platform::field_writer& out) const override;

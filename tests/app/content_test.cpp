@@ -1,6 +1,6 @@
 // The content tables: sizes, leading tags, the gold, the bodies' lengths and characters.
-#include "content/card_bodies.hpp"
 #include "content/content.hpp"
+#include "content/card_bodies.hpp"
 #include "engine/markup.hpp"
 #include "globals.hpp"
 #include "platform/utf8.hpp"
@@ -48,17 +48,19 @@ TEST_F(content_fixture, every_entry_begins_with_its_tags) {
     EXPECT_EQ(viberi_kartu, outline + gold + "<<tag#4|4|>><<tag#1|0.5|>>ВЫБЕРИТЕ КАРТУ:<<line#15|>>");
     EXPECT_EQ(tolkovanie_rasklada, "<<tag#4|5|>>" + outline + gold + "Толкование расклада:");
     EXPECT_EQ(nijniy_text, outline + gold +
-                               "Нажмите на пустую позицию. Выберите карту из появишегося списка.<<line#40|>>"
-                               "Выбирая карты, думайте о ситуации и человеке на которого гадаете!");
+                               "Нажмите на пустую позицию. Выберите карту из появившегося списка.<<line#40|>>"
+                               "Выбирая карты, думайте о\u00A0ситуации и\u00A0человеке, на которого гадаете!");
     EXPECT_TRUE(starts_with(pro_taro, "<<tag#4|1|>><<tag#1|0.5|>>Справка<<tag#4|0|>><<tag#1|0|>><<line#30|>>"));
-    EXPECT_NE(pro_taro.find("<<line#30|>><<tag#4|1|>><<tag#1|0.5|>>*** Важно! ***<<tag#4|0|>><<tag#1|0|>><<line#30|>>"),
-              std::string::npos);
+    EXPECT_NE(
+        pro_taro.find("<<line#30|>><<tag#4|1|>><<tag#1|0.5|>>*** Важно! ***<<tag#4|0|>><<tag#1|0|>><<line#30|>>"),
+        std::string::npos);
 }
 
 TEST_F(content_fixture, the_colour_tags_carry_the_gold) {
     EXPECT_EQ(color_gold, 4238029);
     auto every_colour_is_gold = [](const std::string& markup) {
-        for (std::size_t at = markup.find("<<tag#3|"); at != std::string::npos; at = markup.find("<<tag#3|", at + 1))
+        for (std::size_t at = markup.find("<<tag#3|"); at != std::string::npos;
+             at = markup.find("<<tag#3|", at + 1))
             if (markup.compare(at, 18, "<<tag#3|4238029|>>") != 0) return false;
         return true;
     };

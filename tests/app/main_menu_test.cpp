@@ -1,7 +1,7 @@
 // The main menu as a user plays it: levels, Back, the spread buttons and the interstitial request.
+#include "screens/main_menu.hpp"
 #include "app_fixture.hpp"
 #include "content/content.hpp"
-#include "screens/main_menu.hpp"
 
 #include <set>
 
@@ -35,7 +35,6 @@ TEST_F(menu_fixture, every_level_and_back_climbing_one_level_at_a_time) {
     };
     const step steps[] = {
         {"wait 1", "start", start_level},
-        {"key 8\nkey 8\nkey 8", "start", start_level},  // Back on the top level changes nothing
         {"tap 360 780", "rasklad", rasklad_level},      // ГАДАТЬ
         {"tap 360 780", "situaciya", situaciya_level},  // СИТУАЦИЯ: four buttons, the last at 1170
         {"key 8", "rasklad", rasklad_level},
@@ -48,7 +47,17 @@ TEST_F(menu_fixture, every_level_and_back_climbing_one_level_at_a_time) {
         EXPECT_EQ(menu, s.menu) << s.script;
         EXPECT_EQ(buttons(), s.shown) << s.script;
         EXPECT_EQ(r.screen_name(), "r_main");
+        EXPECT_FALSE(r.quit_requested()) << "only Back on the top level leaves the app";
     }
+}
+
+TEST_F(menu_fixture, back_on_the_top_level_asks_to_quit_as_a_phone_app_does) {
+    play("wait 1");
+    ASSERT_FALSE(r.quit_requested());
+    back();
+    EXPECT_TRUE(r.quit_requested());
+    EXPECT_EQ(menu, "start");
+    EXPECT_EQ(buttons(), start_level) << "nothing else changes on the way out";
 }
 
 TEST_F(menu_fixture, a_level_change_takes_effect_within_the_frame_of_the_tap) {
@@ -93,7 +102,7 @@ TEST_F(menu_fixture, draws_background_logo_ornaments_and_centred_labels) {
 
 TEST_F(menu_fixture, a_spread_button_starts_a_reading_and_back_returns_to_its_level) {
     scr_tosovka();
-    (*list2)[3] = 1;  // a used flag left from an earlier reading
+    (*list2)[3] = 1;                                 // a used flag left from an earlier reading
     play("tap 360 780\ntap 360 780\ntap 360 1170");  // ГАДАТЬ, СИТУАЦИЯ, АНАЛИЗ СИТУАЦИИ
     EXPECT_EQ(rasklad, "analiz");
     EXPECT_EQ(vibranniy_rasklad, menu_text[9]);

@@ -336,3 +336,29 @@ TEST_F(reading, leaving_shows_an_interstitial_only_when_one_is_ready) {
         }
     }
 }
+
+// Gold over card art can vanish (the wheel's hub, Мир's centre): a laid card's number stands on a dark
+// badge drawn under it, centred on the slot; an empty slot's number needs none.
+TEST_F(reading, a_laid_cards_position_number_sits_on_a_dark_badge) {
+    open("p n b");
+    fill(1, 0);
+    draw_frame();
+    const auto badges = sprite_draws(spr_badge);
+    ASSERT_EQ(badges.size(), 1u) << "only the filled slot";
+    EXPECT_EQ(badges[0].x, 360);
+    EXPECT_EQ(badges[0].y, 360);
+    std::size_t badge_at = gfx.calls.size(), number_at = 0, face_at = 0;
+    for (std::size_t i = 0; i < gfx.calls.size(); ++i) {
+        const auto& c = gfx.calls[i];
+        if (c.type == platform::draw_call::kind::sprite && c.id == spr_badge) badge_at = i;
+        if (c.type == platform::draw_call::kind::sprite && c.id == spr_carts) face_at = i;
+        if (c.type == platform::draw_call::kind::text && c.text == "2" && c.x == 360) number_at = i;
+    }
+    EXPECT_LT(face_at, badge_at) << "over the card";
+    EXPECT_LT(badge_at, number_at) << "under the number";
+    for (const auto& t : gfx.texts())
+        if (t.text == "2" && t.x == 360) {
+            EXPECT_EQ(t.font, f_posadka);
+            EXPECT_EQ(t.col, color_gold);
+        }
+}

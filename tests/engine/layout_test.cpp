@@ -365,6 +365,24 @@ TEST_F(user_tag_test, a_fixed_count_skips_the_end_word_by_its_length) {
     EXPECT_EQ(shown(text_format("<link=47|>me", 0, -1).line(0)), "<link=47|>me") << "off: plain text";
 }
 
+// Ill-formed bytes in the markup, in a constant or in a result reach neither a handler nor a token: each
+// reads as U+FFFD, as it does with user tags off.
+TEST_F(user_tag_test, ill_formed_bytes_read_as_replacement_characters_everywhere) {
+    usertag_enable(1);
+    ts_varmap["bad"] = "c\xff";  // constants are numbers, but the map takes any text
+    handler(0, [](const std::vector<platform::value>& a) {
+        std::string out;
+        for (const auto& v : a) out += std::get<std::string>(v) + "/";
+        return out + "\xd0";  // cut short
+    });
+    usertag_add("<e:", -1, ">", 0);
+    const formatted_text t = text_format("a\xff<e:b\xe2\x82|bad|>\xbfz", 0, -1);
+    const std::string r = "\xEF\xBF\xBD";
+    ASSERT_EQ(received.size(), 1u);
+    EXPECT_EQ(received[0], (std::vector<platform::value>{"b" + r + r, "c" + r}));
+    EXPECT_EQ(dump(t.line(0).tokens), "\"a" + r + "b" + r + r + "/c" + r + "/" + r + r + "z\"");
+}
+
 TEST_F(user_tag_test, the_result_is_read_as_markup_but_not_searched_for_keywords) {
     usertag_enable(1);
     ts_add_keyword("[coin]", ts_image(coin));

@@ -10,6 +10,9 @@ cpack --config "$build/CPackConfig.cmake" -B "$work/out" >/dev/null
 deb=$(ls "$work"/out/*.deb)
 echo "built $(basename "$deb") ($(du -k "$deb" | cut -f1) KB)"
 dpkg-deb --field "$deb" Package Version Depends
+for dep in hyphen-ru hyphen-en-us; do
+  dpkg-deb --field "$deb" Depends | grep -qw "$dep" || { echo "package_test: no dependency on $dep" >&2; exit 1; }
+done
 # The long description as dpkg shows it: the summary, then lines of plain text, each indented by one space.
 description=$(dpkg-deb --field "$deb" Description)
 echo "$description"
@@ -21,7 +24,8 @@ fi
 dpkg -x "$deb" "$work/root"
 usr="$work/root/usr"
 for f in bin/tarot bin/showcase share/tarot/assets/manifest.txt share/tarot/assets/showcase/manifest.txt \
-         share/tarot/fonts/EBGaramond12-Regular.otf share/applications/tarot.desktop \
+         share/tarot/fonts/EBGaramond12-Regular.otf share/tarot/fonts/EBGaramond12-Lining.otf \
+         share/tarot/hyphen/hyph_ru_RU.dic share/tarot/hyphen/hyph_en_US.dic share/applications/tarot.desktop \
          share/applications/tarot-showcase.desktop share/icons/hicolor/scalable/apps/tarot.svg \
          share/icons/hicolor/scalable/apps/tarot-showcase.svg include/engine/layout.hpp \
          lib/libengine.a lib/cmake/tarot_engine/tarot_engineConfig.cmake; do

@@ -74,7 +74,10 @@ player::player(platform::runtime& r, const program& p, std::uint64_t seed, std::
       after_frame_(std::move(after_frame)),
       check_(p.make_checker ? p.make_checker() : checker{}) {}
 
-std::optional<failure> player::step(const cmd& c) {
+std::optional<failure> player::step(const cmd& given) {
+    const bool quits =
+        given.type == kind::key && given.number == platform::key_back && p_.back_quits && p_.back_quits(r_);
+    const cmd c = quits ? one_wait() : given;
     platform::play_script(
         r_, std::vector<cmd>{c}, [](const std::string&) {}, [](const std::string&) {});
     ++frames_;

@@ -138,6 +138,7 @@ program tarot_program() {
     p.make_checker = [] { return checker(tarot_checks{}); };
     p.home_screen = "r_main";
     p.max_backs = 2;  // the description or the picker, then the spread screen itself
+    p.back_quits = [](platform::runtime& r) { return r.screen_name() == "r_main" && tarot::menu == "start"; };
     p.odds.enter = p.odds.tab = p.odds.f1 = 1;
     return p;
 }

@@ -12,7 +12,7 @@ const char* const examples[] = {
     "r_test_tag_font", "r_test_tag_outline", "r_test_tag_halign", "r_test_tag_other", "r_test_keyword",
     "r_test_text",     "r_test_other",       "r_test_wordwrapper"};
 
-TEST_F(showcase_navigation, enter_walks_the_thirteen_examples_in_order_then_free_play) {
+TEST_F(showcase_navigation, enter_walks_the_thirteen_examples_in_order_and_stops_at_13_of_13) {
     open("r_test");
     for (int i = 0; i < showcase::example_count; ++i) {
         ASSERT_EQ(r.screen_name(), examples[i]);
@@ -21,8 +21,8 @@ TEST_F(showcase_navigation, enter_walks_the_thirteen_examples_in_order_then_free
         key(platform::key_enter);
         frame();  // the new screen's first frame
     }
-    EXPECT_EQ(r.screen_name(), "r_testing_area");
-    EXPECT_TRUE(r.screen_is_last());
+    // The label said "13/13": that was the end, and free play is only reached by F1.
+    EXPECT_EQ(r.screen_name(), "r_test_wordwrapper");
 }
 
 TEST_F(showcase_navigation, keys_move_within_the_bounds_of_the_screen_order) {
@@ -35,8 +35,8 @@ TEST_F(showcase_navigation, keys_move_within_the_bounds_of_the_screen_order) {
         {"r_test", platform::key_enter, "r_test_tags"},
         {"r_test_tags", platform::key_tab, "r_test"},
         {"r_test_wordwrapper", platform::key_tab, "r_test_other"},
-        {"r_test_wordwrapper", platform::key_enter, "r_testing_area"},
-        {"r_test_tags", platform::key_back, "r_test_tags"},  // Back is not navigation on an example
+        {"r_test_wordwrapper", platform::key_enter, "r_test_wordwrapper"},  // 13/13: the end
+        {"r_test_tags", platform::key_back, "r_test_tags"},                 // Back is not navigation on an example
     };
     for (const auto& c : cases) {
         open(c.from);

@@ -1,5 +1,7 @@
 // The example screens played as a user does: typing, dragging, Backspace, clicking links.
+#include "engine/hyphenation.hpp"
 #include "engine/layout.hpp"
+#include "engine/utf8.hpp"
 #include "fixture.hpp"
 #include "screens/o_test.hpp"
 #include "screens/o_test_other.hpp"
@@ -37,7 +39,7 @@ TEST_F(showcase_screens, the_keyword_screen_shows_typed_keywords_as_what_they_st
         type(c.typed);
         std::vector<shown_piece> shown;
         for (const auto& t : gfx.texts())
-            if (t.y >= 410 && t.y < 500 && t.x < 500) shown.push_back({t.text, t.col});
+            if (t.font != f_label && t.y >= 410 && t.y < 500 && t.x < 500) shown.push_back({t.text, t.col});
         const std::string prefix = "typed_text: ";
         ASSERT_FALSE(shown.empty());
         ASSERT_EQ(shown[0].text.rfind(prefix, 0), 0u);
@@ -199,7 +201,7 @@ TEST_F(showcase_screens, the_three_ways_draw_the_same_text_in_the_same_places) {
     ASSERT_TRUE(test);
     std::vector<platform::draw_call> first, second;
     for (const auto& c : gfx.texts()) {
-        if (c.y < 400 || c.y >= 600) continue;  // the labels above, the link line below
+        if (c.font == f_label || c.y < 400 || c.y >= 600) continue;  // the labels, the link line below
         if (c.x < 300)
             first.push_back(c);
         else if (c.x < 600)
@@ -228,6 +230,77 @@ TEST_F(showcase_screens, leaving_a_screen_releases_its_cached_pictures) {
         key(platform::key_enter);
         for (int id : targets) EXPECT_FALSE(gfx.target_exists(id)) << screen;
     }
+}
+
+}  // namespace
+
+namespace {
+
+// The word-wrap example's key H: the same paragraph split by the default rule, then only where the
+// dictionary allows; the label says which is on.
+TEST_F(showcase_screens, h_switches_the_word_wrap_example_to_dictionary_breaks_and_back) {
+    engine::load_hyphenation_dictionary(engine::script::latin, TAROT_HYPHEN_DIR_FOR_TESTS "/hyph_en_US.dic");
+    open("r_test_wordwrapper");
+    auto* ww = r.find<o_test_wordwrapper>();
+    ASSERT_TRUE(ww);
+    press(310, 300);  // the width follows the pointer: 300
+    release(310, 300);
+    // Each hyphenated piece with the word it was cut from: the piece, then the next line's first word.
+    auto pieces = [&] {
+        std::vector<std::pair<std::string, std::string>> out;
+        const formatted_text& t = ww->txt_id;
+        for (std::size_t i = 0; i + 2 < t.line_count(); ++i) {
+            const auto& tokens = t.line(i).tokens;
+            const auto* last = std::get_if<std::string>(&tokens.back());
+            if (!last || last->empty() || last->back() != '-') continue;
+            std::string rest;
+            for (const auto& tk : t.line(i + 1).tokens)
+                if (const auto* s = std::get_if<std::string>(&tk); s && !s->empty()) {
+                    rest = s->substr(0, s->find_first_of(" ,."));
+                    break;
+                }
+            const std::string piece = last->substr(0, last->size() - 1);
+            out.emplace_back(piece, piece + rest);
+        }
+        return out;
+    };
+    frame();
+    EXPECT_TRUE(drew("Hyphenation: plain rule (press H for the dictionary)"));
+    const auto by_rule = pieces();
+    ASSERT_FALSE(by_rule.empty());
+
+    key('H');
+    frame();
+    EXPECT_EQ(ww->dictionary, 1);
+    EXPECT_EQ(ww->width, 300) << "the same paragraph at the same width";
+    EXPECT_TRUE(drew("Hyphenation: dictionary (press H for the plain rule)"));
+    const auto by_dictionary = pieces();
+    ASSERT_FALSE(by_dictionary.empty());
+    EXPECT_NE(by_dictionary, by_rule);
+    for (const auto& [piece, word] : by_dictionary) {
+        const auto breaks = engine::dictionary_breaks(word);
+        ASSERT_TRUE(breaks) << word;
+        EXPECT_NE(std::find(breaks->begin(), breaks->end(), engine::utf8::length(piece)), breaks->end())
+            << piece << "- of " << word;
+    }
+
+    key('H');
+    frame();
+    EXPECT_EQ(ww->dictionary, 0);
+    EXPECT_EQ(pieces(), by_rule);
+    engine::unload_hyphenation_dictionaries();
+}
+
+TEST_F(showcase_screens, the_labels_are_spelt_right) {
+    auto shown = [&] {
+        std::string all;
+        for (const auto& t : gfx.texts()) all += t.text + " ";
+        return all;
+    };
+    open("r_test");
+    EXPECT_NE(shown().find("Third way, fastest"), std::string::npos);
+    open("r_test_tag_other");
+    EXPECT_NE(shown().find("ts_link/ts_underline/ts_glow"), std::string::npos);
 }
 
 }  // namespace

@@ -30,8 +30,10 @@ trap cleanup EXIT
 
 frame_log=$out/frames.log
 rm -f "$frame_log"
+# Under ASan the system's X11 and D-Bus libraries leak at exit, which would turn the exit code checked
+# below into LeakSanitizer's; leaks of our own are left to the headless runs.
 env -u SDL_VIDEODRIVER SDL_RENDER_DRIVER="${WINDOW_RENDER_DRIVER:-software}" TAROT_FRAME_LOG="$frame_log" \
-  "$tarot" > app.log 2>&1 &
+  ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0" "$tarot" > app.log 2>&1 &
 app_pid=$!
 window=$(timeout 20 xdotool search --sync --onlyvisible --class tarot | head -1)
 [ -n "$window" ] || { echo "real window: no window appeared"; cat app.log; exit 1; }

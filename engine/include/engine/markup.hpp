@@ -38,6 +38,7 @@ struct usertag_record {
 extern double ts_usertag_use;
 extern double ts_j;                        // justify mode
 extern double ts_ww;                       // word wrapping with hyphenation
+extern double ts_hyph_dictionary;          // hyphenation at dictionary points (engine/hyphenation.hpp)
 extern double ts_symb_effects;             // per-character drawing (shake, wave, draw routines)
 extern std::vector<std::string> ts_flist;  // flat: keyword, replacement, keyword, replacement, ...
 extern ts_constants_map ts_varmap;         // constant name -> value text
@@ -48,6 +49,9 @@ void ts_init();
 void ts_justify(double flag);
 void ts_effects(double flag);
 void ts_wordwrapping(double flag);
+// With word wrapping on: 1 splits words only where a loaded hyphenation dictionary allows, 0 (the default)
+// wherever the line runs out.
+void ts_hyphenation_dictionary(double flag);
 void usertag_enable(double flag);
 void ts_add_keyword(std::string keyword, std::string replacement);
 // The first pair with this keyword gets the new replacement; nothing when there is none.

@@ -43,14 +43,22 @@ struct sprite_def {
     std::vector<std::vector<sprite_layer>> frames;  // each frame: its layers, bottom first
 };
 
+// A hyphenation dictionary for the words of one script; the program hands it to the engine.
+struct hyphenation_def {
+    std::string script;  // "latin" or "cyrillic"
+    std::string file;    // full path
+};
+
 struct asset_table {
     std::vector<std::pair<int, font_def>> fonts;
     std::vector<std::pair<int, sprite_def>> sprites;
+    std::vector<hyphenation_def> dictionaries;
     int sprite_id(const std::string& name) const;  // -1 when absent
     int font_id(const std::string& name) const;
 };
 
-// Reads a manifest. Relative SVG paths are taken from asset_dir, font files from font_dir. Every file
+// Reads a manifest. Relative SVG paths are taken from asset_dir, font files from font_dir, dictionaries
+// from the folder hyphen/ beside asset_dir. Every file
 // named is checked to exist; a missing one throws std::runtime_error naming it.
 asset_table read_manifest(const std::string& manifest_path, const std::string& asset_dir,
                           const std::string& font_dir);

@@ -1,5 +1,6 @@
 // The app's screens through the real SDL backend, headless: what only real pixels and real font metrics
 // can show.
+#include "app_backend.hpp"
 #include "engine/layout.hpp"
 #include "globals.hpp"
 #include "platform/assets.hpp"
@@ -22,17 +23,10 @@ using namespace tarot;
 
 namespace {
 
-const std::string share_dir = TAROT_SHARE_DIR;
-
 class app_on_sdl : public ::testing::Test {
 protected:
     void SetUp() override {
-        platform::sdl::options o;
-        o.headless = true;
-        gfx = std::make_unique<platform::sdl::sdl_backend>(o);
-        platform::install_assets(platform::read_manifest(share_dir + "/assets/manifest.txt", share_dir + "/assets",
-                                                         share_dir + "/fonts"),
-                                 *gfx);
+        gfx = app_sdl_test::app_backend();
         r = std::make_unique<platform::runtime>(*gfx);
         add_screens(*r);
         r->start("r_loader");
