@@ -3,10 +3,11 @@
 // on the fake backend, where what is left is the app's and the engine's own work, and with --windowed in a
 // real window (run it under Xvfb, with SDL_RENDER_DRIVER naming the renderer), presenting included but not
 // the wait for the display's refresh. Each state is reached by playing a script from the main menu, then
-// left to run without input; every frame is timed on its own. Each state is measured in 5 repetitions
-// interleaved with the other states' (round r measures every state once, each from a fresh start of the
-// program on the same backend), and each measurement right after one of the background-only frame, so that
-// a slow spell of the machine falls on both. The figures: the medians over repetitions of each one's median
+// left to run without input; every frame is timed on its own. Each state is measured in 5 repetitions (9 in
+// a window, where Mesa's threads share the machine with everything else) interleaved with the other
+// states' (round r measures every state once, each from a fresh start of the program on the same backend),
+// and each measurement right after one of the background-only frame, so that a slow spell of the machine
+// falls on both. The figures: the medians over repetitions of each one's median
 // and 99th percentile, in ms, and x_bg, the median over repetitions of the state's median over that of the
 // background-only frame measured just before it.
 #include "platform/assets.hpp"
@@ -111,7 +112,7 @@ void install(platform::backend& gfx) {
         platform::read_manifest(share + "/assets/manifest.txt", share + "/assets", share + "/fonts"), gfx);
 }
 
-constexpr int repetitions = 5, frames_per_repetition = 60;
+constexpr int frames_per_repetition = 60;
 constexpr int warm_frames = 10;  // every level composed (inline), held sizes at their steady level after 3
 
 struct one_repetition {
@@ -187,6 +188,7 @@ int main(int argc, char** argv) {
         // One backend for all: the art composed in the first round stays for the others.
         auto gfx = make_backend(t);
         install(*gfx);
+        const int repetitions = t.k == kind::window ? 9 : 5;
         for (int rep = 0; rep < repetitions; ++rep)
             for (const screen_state* s : all) {
                 if (!s) continue;
