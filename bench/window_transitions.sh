@@ -5,7 +5,8 @@
 # from the input to the last of them, the longest interval between two frames, and the longest frame.
 # Then the CPU the idle menu takes over 10 s.
 #   bench/window_transitions.sh TAROT_BINARY [RENDER_DRIVER...]     (default: opengl software)
-# With SHOTS=FOLDER it also keeps a picture of the window after each step between the transitions.
+# With SHOTS=FOLDER it also keeps a picture of the window after each step between the transitions; with
+# FRAMES=1 it lists when each transition's frames were presented.
 set -euo pipefail
 tarot=$(realpath "$1")
 shift
@@ -43,11 +44,15 @@ measure() {
       if (prev != "") { gap = $2 - prev; if (gap > worst_gap) worst_gap = gap }
       prev = $2
       if ($4 > worst) worst = $4
-      if ($3 == 1) { shown++; last = $2 + $4; if (first == "") first = $2 }
+      if ($3 == 1) {
+        shown++; last = $2 + $4; if (first == "") first = $2
+        at = at sprintf(" %.0f", $2 - first)
+      }
     }
     END {
       printf "%-9s %-34s %3d frames shown, %6.0f ms to the last, worst interval %5.1f ms, worst frame %5.1f ms\n",
              drv, name, shown, last - first, worst_gap, worst
+      if (ENVIRON["FRAMES"] != "") printf "          presented at (ms from the first):%s\n", at
     }' "$log"
 }
 
@@ -78,7 +83,7 @@ for driver in "${drivers[@]}"; do
   measure 360 1040 "the first gallery visit"        # ГАЛЕРЕЯ КАРТ ТАРО
   measure 270 430 "the first description opened"
   measure 360 360 "its card enlarged"
-  back; back; back
+  back; back                                        # the enlarged card and the description close together; the gallery
   measure 360 910 "the about page"                  # ПРОЧИТАТЬ ПРО КАРТЫ ТАРО
   back
   t0=$(awk '{print $14 + $15}' /proc/$app/stat)

@@ -1,5 +1,12 @@
 # One GoogleTest program per module, registered with CTest.
-find_package(GTest REQUIRED)
+if(EMSCRIPTEN)
+  # Debian ships GoogleTest as source too: built here for wasm, without threads.
+  set(gtest_disable_pthreads ON CACHE BOOL "" FORCE)
+  set(INSTALL_GTEST OFF CACHE BOOL "" FORCE)
+  add_subdirectory(/usr/src/googletest ${CMAKE_BINARY_DIR}/googletest EXCLUDE_FROM_ALL)
+else()
+  find_package(GTest REQUIRED)
+endif()
 include(GoogleTest)
 function(tarot_test name)
   add_executable(${name} ${ARGN})

@@ -6,6 +6,7 @@
 //   readers ... ts_argument, ts_next
 #include "engine/markup.hpp"
 
+#include "decimal.hpp"
 #include "engine/utf8.hpp"
 #include "platform/routines.hpp"
 #include "reader.hpp"
@@ -75,20 +76,19 @@ bool parse_at(std::string_view s, std::size_t i, double& out, std::size_t& end) 
     // from_chars would also take "inf" and "nan"; markup numbers are digits only.
     if (!(i < s.size() && (is_digit(s[i]) || (s[i] == '.' && i + 1 < s.size() && is_digit(s[i + 1])))))
         return false;
-    double v = 0;
     const char* first = s.data() + i;
-    auto [ptr, ec] = std::from_chars(first, s.data() + s.size(), v, std::chars_format::general);
-    if (ec == std::errc::result_out_of_range) {
+    const decimal::read_result r = decimal::read(first, s.data() + s.size());
+    if (r.length == 0) return false;
+    double v = r.value;
+    if (r.out_of_range) {
         // Too large or too small to hold: tell them apart by the exponent's sign.
-        std::string_view num(first, static_cast<std::size_t>(ptr - first));
+        std::string_view num(first, r.length);
         const std::size_t e = num.find_first_of("eE");
         v = (e != std::string_view::npos && e + 1 < num.size() && num[e + 1] == '-') ? 0 : number_limit;
-    } else if (ec != std::errc()) {
-        return false;
     }
     if (v > number_limit) v = number_limit;
     out = negative ? -v : v;
-    end = static_cast<std::size_t>(ptr - s.data());
+    end = i + r.length;
     return true;
 }
 }  // namespace
@@ -100,8 +100,7 @@ std::string number_text(double v) {
         auto [p, ec] = std::to_chars(buf, buf + sizeof buf, static_cast<long long>(v));
         return std::string(buf, p);
     }
-    auto [p, ec] = std::to_chars(buf, buf + sizeof buf, v);
-    return std::string(buf, p);
+    return decimal::write(v);
 }
 
 double read_number(std::string_view s) {

@@ -16,6 +16,10 @@
 #include <stdexcept>
 #include <string>
 
+#ifdef TAROT_WEB_PAGE
+#include "browser_page.hpp"
+#endif
+
 namespace platform::sdl {
 
 void sdl_backend::impl::start(const options& o) {
@@ -318,6 +322,15 @@ void sdl_backend::draw_kept_now() {
 // Software, windowed: the canvas goes 1:1 into the window's own surface, between the bars; scaled only
 // when the window changed size while the frame was drawn.
 void sdl_backend::impl::present_soft() {
+#ifdef TAROT_WEB_PAGE
+    // SDL's window surface in the browser has the page's CSS size, not its device pixels: the canvas goes
+    // onto the page's canvas as it is.
+    int ow = 0, oh = 0;
+    SDL_GetWindowSizeInPixels(window, &ow, &oh);
+    const letterbox lb = fit_canvas(opts.canvas_w, opts.canvas_h, ow, oh);
+    page::put_pixels(soft_pixels[static_cast<std::size_t>(drawing)].data(), canvas_pw, canvas_ph,
+                     static_cast<int>(std::lround(lb.offset_x)), static_cast<int>(std::lround(lb.offset_y)));
+#else
     SDL_Surface* ws = SDL_GetWindowSurface(window);
     if (!ws) return;
     SDL_FillRect(ws, nullptr, SDL_MapRGB(ws->format, 0, 0, 0));
@@ -330,6 +343,7 @@ void sdl_backend::impl::present_soft() {
     else
         SDL_BlitScaled(soft_canvas.get(), nullptr, ws, &dst);
     SDL_UpdateWindowSurface(window);
+#endif
 }
 
 void sdl_backend::end_frame() {
@@ -460,6 +474,24 @@ void sdl_backend::save_screenshot(const std::string& png_path) {
     if (IMG_SavePNG_RW(s.get(), out, 1) != 0)
         throw std::runtime_error("cannot write screenshot " + png_path + ": " + IMG_GetError());
     write_file(png_path, png);
+}
+
+// Nothing the old renderer made is usable, its own state included, so it goes with all it made.
+void sdl_backend::renew_renderer() {
+    auto& m = *impl_;
+    if (m.soft || !m.window) return;
+    m.drop_targets();
+    m.reset_device();
+    for (auto& c : m.canvas) c.reset();  // before the renderer that made them
+    SDL_DestroyRenderer(m.renderer);
+    m.renderer = SDL_CreateRenderer(
+        m.window, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_TARGETTEXTURE | SDL_RENDERER_PRESENTVSYNC);
+    if (!m.renderer) throw std::runtime_error(std::string("cannot create the renderer again: ") + SDL_GetError());
+    for (auto& f : m.fonts)
+        if (f) f->use_renderer(m.renderer);
+    for (auto& c : m.canvas) c = m.make_canvas();
+    m.unbind();
+    m.lost_event_pending = true;
 }
 
 }  // namespace platform::sdl

@@ -6,11 +6,16 @@
 #include "platform/stop_signal.hpp"
 #include "window_loop.hpp"
 
+#ifdef TAROT_WEB_PAGE
+#include "browser_host.hpp"
+#endif
+
 #include <SDL.h>
 
 #include <cstdio>
 #include <filesystem>
 #include <iostream>
+#include <memory>
 
 namespace platform {
 namespace fs = std::filesystem;
@@ -148,10 +153,13 @@ int run_program(int argc, char** argv, const program_def& def, const std::string
         opts.canvas_h = def.canvas_h;
         opts.output_w = args.width;
         opts.output_h = args.height;
-        sdl::sdl_backend gfx(opts);
+        // On the heap: in the browser they outlive this call, which returns to the page's frame loop.
+        auto gfx_owner = std::make_unique<sdl::sdl_backend>(opts);
+        sdl::sdl_backend& gfx = *gfx_owner;
         install_assets(assets, gfx);
 
-        runtime r(gfx);
+        auto r_owner = std::make_unique<runtime>(gfx);
+        runtime& r = *r_owner;
         def.setup(r, assets);
         r.start(def.first_screen);
 
@@ -172,8 +180,12 @@ int run_program(int argc, char** argv, const program_def& def, const std::string
         }
         if (const int signal = stop_signal()) return stopped(signal);
         if (args.headless) return 0;
+#ifdef TAROT_WEB_PAGE
+        sdl::browser::run(std::move(r_owner), std::move(gfx_owner));
+#else
         sdl::run_window_loop(r);
         if (const int signal = stop_signal()) return stopped(signal);
+#endif
         return 0;
     } catch (const script_error& e) {
         std::cerr << def.name << ": " << e.what() << "\n";

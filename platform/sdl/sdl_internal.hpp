@@ -85,6 +85,11 @@ public:
 
     // Forgets every page texture (the renderer lost them); glyphs are rasterised again when drawn.
     void drop_textures();
+    // Draws through another renderer from now on; the old one's textures are forgotten.
+    void use_renderer(SDL_Renderer* renderer) {
+        drop_textures();
+        renderer_ = renderer;
+    }
 
 private:
     struct glyph {

@@ -3,8 +3,8 @@
 #include "backend_state.hpp"
 
 #include <algorithm>
-#include <bit>
 #include <cmath>
+#include <cstring>
 #include <stdexcept>
 #include <string>
 
@@ -25,7 +25,18 @@ double level_scale(double drawn, double s, int w, int h) {
 // By the scale composed at, not by the pixel size: two scales that round to the same size still compose
 // different pictures, and which one is drawn must not depend on which was asked for first.
 std::uint64_t level_key(int frame, double level) {
-    return static_cast<std::uint64_t>(frame) << 32 | std::bit_cast<std::uint32_t>(static_cast<float>(level));
+    const float f = static_cast<float>(level);
+    std::uint32_t bits = 0;
+    std::memcpy(&bits, &f, sizeof bits);  // std::bit_cast, which not every standard library has yet
+    return static_cast<std::uint64_t>(frame) << 32 | bits;
+}
+
+// The scale a level_key was made of.
+double key_scale(std::uint64_t key) {
+    const auto bits = static_cast<std::uint32_t>(key);
+    float f = 0;
+    std::memcpy(&f, &bits, sizeof f);
+    return f;
 }
 
 }  // namespace
@@ -175,7 +186,7 @@ double sdl_backend::impl::level_to_draw(sprite_rec& r, int frame, double level, 
     double best = 0;
     for (auto& [key, l] : r.levels) {
         if (static_cast<int>(key >> 32) != frame || !(l.tex || l.pixels)) continue;
-        const double v = std::bit_cast<float>(static_cast<std::uint32_t>(key));
+        const double v = key_scale(key);
         if (best == 0 || (v >= level ? best < level || v < best : best < level && v > best)) best = v;
     }
     return best;

@@ -53,7 +53,7 @@ int system_key(const SDL_Keysym& k) {
     }
 }
 
-bool env_set(const char* name) {
+[[maybe_unused]] bool env_set(const char* name) {
     const char* v = SDL_getenv(name);
     return v && *v;
 }
@@ -61,12 +61,16 @@ bool env_set(const char* name) {
 }  // namespace
 
 bool display_available() {
+#ifdef TAROT_WEB_PAGE
+    return true;  // the page's canvas
+#else
     if (env_set("SDL_VIDEODRIVER")) return true;
     if (!env_set("DISPLAY") && !env_set("WAYLAND_DISPLAY")) return false;
     const bool ok = SDL_InitSubSystem(SDL_INIT_VIDEO) == 0;
     if (ok) SDL_QuitSubSystem(SDL_INIT_VIDEO);
     if (live_backends == 0) SDL_Quit();
     return ok;
+#endif
 }
 
 // The window's size in its own coordinates; headless there is none, and events come in canvas pixels.

@@ -8,6 +8,10 @@
 #include <cstdio>
 #include <string>
 
+#ifdef TAROT_WEB_PAGE
+#include "browser_page.hpp"
+#endif
+
 namespace platform::sdl {
 
 namespace {
@@ -42,6 +46,9 @@ void sdl_backend::show_message(std::string_view text) {
     std::printf("message: %s\n", t.c_str());
     std::fflush(stdout);
     if (m.opts.headless) return;
+#ifdef TAROT_WEB_PAGE
+    return page::show_message(t);  // in the page, over the canvas: the browser's alert would stop the frames
+#endif
     if (SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_INFORMATION, m.opts.title.c_str(), t.c_str(), m.window) == 0)
         return;
     m.message = t;

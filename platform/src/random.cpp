@@ -2,7 +2,9 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdint>
 #include <cstdlib>
+#include <limits>
 #include <optional>
 #include <random>
 #include <string>
@@ -50,12 +52,33 @@ void random_fix(std::uint64_t seed) {
     generator().seed(seed);
 }
 
-int irandom_range(int low, int high) {
-    if (low > high) std::swap(low, high);
-    return std::uniform_int_distribution<int>(low, high)(generator());
+namespace {
+// A whole number from 0 to n - 1 (n > 0), with every value as likely. Ours rather than the standard
+// library's distributions and std::shuffle, whose results are each library's own: the native build
+// and the browser's (libc++) then deal the same decks from the same seed.
+std::uint64_t below(std::uint64_t n) {
+    const std::uint64_t top = std::numeric_limits<std::uint64_t>::max();
+    const std::uint64_t limit = top - (top % n + 1) % n;  // the draws above it would favour small values
+    std::uint64_t v = 0;
+    do {
+        v = generator()();
+    } while (v > limit);
+    return v % n;
 }
 
-void shuffle(std::vector<double>& list) { std::shuffle(list.begin(), list.end(), generator()); }
-void shuffle(std::vector<int>& list) { std::shuffle(list.begin(), list.end(), generator()); }
+template <class T>
+void fisher_yates(std::vector<T>& list) {
+    for (std::size_t i = list.size(); i > 1; --i) std::swap(list[i - 1], list[below(i)]);
+}
+}  // namespace
+
+int irandom_range(int low, int high) {
+    if (low > high) std::swap(low, high);
+    const auto span = static_cast<std::uint64_t>(static_cast<std::int64_t>(high) - low) + 1;
+    return static_cast<int>(low + static_cast<std::int64_t>(below(span)));
+}
+
+void shuffle(std::vector<double>& list) { fisher_yates(list); }
+void shuffle(std::vector<int>& list) { fisher_yates(list); }
 
 }  // namespace platform

@@ -971,6 +971,9 @@ TEST_F(sdl_backend_test, screenshot_holds_the_last_finished_frame) {
 }
 
 TEST_F(sdl_backend_test, screenshot_to_an_unwritable_place_throws_naming_it) {
+#ifdef __EMSCRIPTEN__
+    GTEST_SKIP() << "node's file system gives its own reasons, not the C library's";
+#endif
     gfx->end_frame();
     std::ofstream(dir_ / "a file") << "";
     const std::string path = (dir_ / "a file" / "shot.png").string();
@@ -1437,6 +1440,9 @@ TEST(sdl_display, available_follows_the_video_driver_and_the_display_variables) 
 // The offscreen driver has no message box, as an X server without a window manager has none: the message
 // is then drawn in the window, takes the input while it is up, and a click closes it.
 TEST_F(sdl_window_test, a_message_the_system_cannot_show_is_shown_in_the_window) {
+#ifdef __EMSCRIPTEN__
+    GTEST_SKIP() << "emscripten's SDL shows a message box with the browser's alert(), which node has not";
+#endif
     const auto frame = [&] {
         windowed->begin_frame();
         windowed->fill_rect(0, 0, 720, 1280, make_colour_rgb(0, 80, 0), 1);
@@ -1479,6 +1485,9 @@ TEST_F(sdl_window_test, a_message_the_system_cannot_show_is_shown_in_the_window)
 }
 
 TEST_F(sdl_backend_test, headless_services_log_instead_of_blocking) {
+#ifdef __EMSCRIPTEN__
+    GTEST_SKIP() << "under node the program's stdout and stderr are node's own, which GoogleTest cannot capture";
+#endif
     testing::internal::CaptureStdout();
     gfx->show_message("Нет соединения");
     gfx->open_url("https://example.org/таро");

@@ -105,6 +105,9 @@ TEST_F(program_edges, a_good_run_exits_zero) {
 }
 
 TEST_F(program_edges, bad_input_names_the_problem_and_exits_non_zero) {
+#ifdef __EMSCRIPTEN__
+    GTEST_SKIP() << "under node the program's stdout and stderr are node's own, which GoogleTest cannot capture";
+#endif
     struct bad_case {
         const char* what;
         std::function<std::vector<std::string>()> args;
@@ -231,6 +234,9 @@ TEST_F(program_edges, bad_input_names_the_problem_and_exits_non_zero) {
 }
 
 TEST_F(program_edges, usage_goes_to_stderr_on_a_mistake_and_to_stdout_when_asked) {
+#ifdef __EMSCRIPTEN__
+    GTEST_SKIP() << "under node the program's stdout and stderr are node's own, which GoogleTest cannot capture";
+#endif
     const outcome wrong = run({"--headless", "--size", "abc"});
     EXPECT_NE(wrong.err.find("usage: tarot"), std::string::npos);
     const outcome asked = run({"--help"});
@@ -240,6 +246,9 @@ TEST_F(program_edges, usage_goes_to_stderr_on_a_mistake_and_to_stdout_when_asked
 }
 
 TEST_F(program_edges, a_script_of_nothing_runs_and_says_so) {
+#ifdef __EMSCRIPTEN__
+    GTEST_SKIP() << "under node the program's stdout and stderr are node's own, which GoogleTest cannot capture";
+#endif
     for (const char* text : {"", "# only a comment\n\n", "\xEF\xBB\xBF\n"}) {
         SCOPED_TRACE(text);
         const outcome o = run({"--headless", "--script", write("nothing.txt", text)});
@@ -256,6 +265,9 @@ TEST_F(program_edges, a_script_of_nothing_runs_and_says_so) {
 // Every failed write exits 1 with the file and the system's reason, claims nothing on stdout, and leaves
 // no file of its own behind.
 TEST_F(program_edges, a_failed_write_names_the_file_and_the_reason) {
+#ifdef __EMSCRIPTEN__
+    GTEST_SKIP() << "node's file system gives its own reasons, not the C library's";
+#endif
     fs::create_symlink("/dev/full", dir / "full.png");
     fs::create_symlink("/dev/full", dir / "full.json");
     write("a_file", "");
@@ -300,6 +312,9 @@ TEST_F(program_edges, a_write_into_a_read_only_folder_is_denied_by_name) {
 // A shot replaces the file in one step: the old file is left as it was, not written over in place, and
 // the new one is complete, with no temporary file beside it.
 TEST_F(program_edges, a_shot_replaces_its_file_whole) {
+#ifdef __EMSCRIPTEN__
+    GTEST_SKIP() << "node's file system, as emscripten sees it, has no hard links";
+#endif
     const fs::path shot = dir / "out" / "shot.png";
     fs::create_directories(shot.parent_path());
     write("out/shot.png", "the old picture");
@@ -318,6 +333,9 @@ TEST_F(program_edges, a_shot_replaces_its_file_whole) {
 }
 
 TEST_F(program_edges, no_display_without_headless_says_how_to_run_headless) {
+#ifdef __EMSCRIPTEN__
+    GTEST_SKIP() << "under node the program's stdout and stderr are node's own, which GoogleTest cannot capture";
+#endif
     scoped_env env;
     env.set("SDL_VIDEODRIVER", nullptr);
     env.set("DISPLAY", nullptr);

@@ -73,6 +73,10 @@ public:
     int sprite_from_target(int id, int x, int y, int w, int h, bool smooth, double xorigin,
                            double yorigin) override;
     void lose_all_targets() override;
+    // The device came back after being lost with all it held (a WebGL context restored): a new renderer
+    // replaces the old one, everything drawn is made again on it, and render targets are lost as on a
+    // device reset. Nothing to do on a software canvas.
+    void renew_renderer();
 
     void begin_frame() override;
     void end_frame() override;

@@ -1,0 +1,152 @@
+// Figures of the web build, in one run (headless Chromium on a localhost server, software WebGL):
+//   first load    bytes the server sent for a first visit to the app, gzip, the service worker's
+//                 fetches included
+//   first frame   navigation to the first frame of the menu, median of 10 cold visits, beside the native
+//                 program's start-up to its first menu frame (headless, median of 10)
+//   frame times   while the picker is dragged and while a picked card grows: the program's work per frame
+//                 (its frame log) and the page's frame intervals, p50 / p99 / worst, on WebGL and on the
+//                 software canvas
+//   wasm tests    each test program under node against its native build
+//   node bench/web_figures.mjs --site build-web/site --tarot build/app/tarot --native build --wasm build-wasm
+import {spawnSync} from 'node:child_process';
+import {existsSync, writeFileSync} from 'node:fs';
+import {tmpdir} from 'node:os';
+import {join, resolve} from 'node:path';
+import {launch, session, seed} from '../tests/web/browser.mjs';
+import {serve} from '../web/serve.mjs';
+
+const argv = process.argv.slice(2);
+const option = (name, fallback) => {
+  const i = argv.indexOf(name);
+  return resolve(i >= 0 ? argv[i + 1] : fallback);
+};
+const site = option('--site', 'build-web/site'), tarot = option('--tarot', 'build/app/tarot');
+const native_tree = option('--native', 'build'), wasm_tree = option('--wasm', 'build-wasm');
+
+const median = (xs) => [...xs].sort((a, b) => a - b)[xs.length >> 1];
+const quantile = (xs, q) => {
+  const s = [...xs].sort((a, b) => a - b);
+  return s[Math.min(s.length - 1, Math.floor(q * s.length))];
+};
+const ms = (v) => `${v.toFixed(1)} ms`;
+const spread = (xs) => `p50 ${ms(quantile(xs, 0.5))}, p99 ${ms(quantile(xs, 0.99))}, worst ${ms(Math.max(...xs))} (${xs.length} frames)`;
+
+let sent = [];
+const server = await serve(site, '127.0.0.1', 0, (path, status, bytes) => sent.push({path, status, bytes}));
+const base = `http://127.0.0.1:${server.address().port}/`;
+const browser = await launch();
+const phone = {width: 360, height: 640, deviceScaleFactor: 2, isMobile: true, hasTouch: true};
+
+async function fresh_page() {
+  const context = await browser.createBrowserContext();  // no cache, no service worker yet
+  const page = await context.newPage();
+  await page.setViewport(phone);
+  return {context, page};
+}
+
+// ---- first load
+{
+  const {context, page} = await fresh_page();
+  sent = [];
+  await page.goto(base + 'tarot.html');
+  await page.waitForFunction(() => typeof tarot_host !== 'undefined' && tarot_host.first_present.r_main, {timeout: 60000});
+  await page.evaluate(async () => {
+    const r = await navigator.serviceWorker.ready;
+    if (r.installing || r.waiting) await new Promise((ok) => setTimeout(ok, 2000));
+  });
+  await new Promise((ok) => setTimeout(ok, 1000));
+  const total = sent.reduce((n, s) => n + s.bytes, 0);
+  const by_file = {};
+  for (const s of sent) by_file[s.path] = (by_file[s.path] || 0) + s.bytes;
+  console.log(`first load: ${(total / 1e6).toFixed(2)} MB sent, gzip (goal at most 3 MB), in ${sent.length} answers`);
+  for (const [path, bytes] of Object.entries(by_file).sort((a, b) => b[1] - a[1]))
+    console.log(`  ${path.padEnd(24)} ${(bytes / 1e3).toFixed(0).padStart(6)} kB`);
+  await context.close();
+}
+
+// ---- first frame
+{
+  const times = [];
+  for (let i = 0; i < 10; i++) {
+    const {context, page} = await fresh_page();
+    await page.goto(base + 'tarot.html');
+    await page.waitForFunction(() => typeof tarot_host !== 'undefined' && tarot_host.first_present.r_main, {timeout: 60000});
+    times.push(await page.evaluate(() => tarot_host.first_present.r_main));
+    await context.close();
+  }
+  const native = [];
+  const script = join(tmpdir(), `tarot-first-frame-${process.pid}.txt`);
+  writeFileSync(script, 'wait 2\nquit\n');  // the loader's frame, then the menu's
+  for (let i = 0; i < 10; i++) {
+    const t0 = performance.now();
+    const r = spawnSync(tarot, ['--headless', '--script', script], {encoding: 'utf8'});
+    if (r.status !== 0) throw new Error('native run failed: ' + r.stderr);
+    native.push(performance.now() - t0);
+  }
+  console.log(`first menu frame: browser ${ms(median(times))} from navigation, median of 10 cold visits ` +
+              `(${times.map((t) => t.toFixed(0)).join(', ')}); goal at most 1500 ms`);
+  console.log(`  native: ${ms(median(native))} from process start to its first menu frame and exit, headless, median of 10`);
+}
+
+// ---- frame times
+for (const query of ['', 'software&']) {
+  const page = await browser.newPage();
+  const s = new session(page, '/tmp', 'figures');
+  s.logical_w = 720;
+  s.logical_h = 1280;
+  await s.open(`${base}tarot.html?${query}frame_log&seed=${seed}`, phone);
+  await s.tap(360, 780); await s.tap(360, 780); await s.tap(360, 910);
+  await s.tap(140, 360);
+  const frames_so_far = async () => (await page.evaluate(() => Module.FS.readFile('/tmp/frames.log', {encoding: 'utf8'})))
+    .trim().split('\n').map((l) => l.split(' ').map(Number));
+  // Every animation frame's time, from now on; each measure takes those of its own action.
+  await page.evaluate(() => {
+    window.figure_times = [];
+    const tick = (t) => { window.figure_times.push(t); requestAnimationFrame(tick); };
+    requestAnimationFrame(tick);
+  });
+  const intervals = async (action) => {
+    const first = await page.evaluate(() => window.figure_times.length);
+    const before = (await frames_so_far()).length;
+    await action();
+    const after = await frames_so_far();
+    const t = await page.evaluate((i) => window.figure_times.slice(i), first);
+    const gaps = t.slice(1).map((v, i) => v - t[i]);
+    return {work: after.slice(before).map((l) => l[3]), gaps};
+  };
+  const drag = await intervals(async () => {
+    for (let k = 0; k < 3; k++) {
+      await s.drag(360, 1100, 500);
+      await s.drag(360, 500, 1100);
+    }
+  });
+  const grow = await intervals(async () => {
+    await s.tap(100, 360);
+  });
+  const path = query ? 'software canvas' : 'WebGL';
+  console.log(`frames dragging the picker, ${path}: work ${spread(drag.work)}; intervals ${spread(drag.gaps)}`);
+  console.log(`frames while the card grows, ${path}: work ${spread(grow.work)}; intervals ${spread(grow.gaps)}`);
+  await page.close();
+}
+console.log('  (work: the program\'s frame, input to presenting, from its frame log; intervals: between the page\'s');
+console.log('   animation frames. Goal: p99 at most 16.7 ms while dragging.)');
+
+// ---- wasm test programs against native
+const programs = ['tests/engine/engine_tests', 'tests/platform/platform_tests', 'tests/platform/sdl_tests',
+                  'tests/app/app_tests', 'tests/app/app_sdl_tests', 'tests/showcase/showcase_tests'];
+for (const p of programs) {
+  const time = (cmd, args) => {
+    const t0 = performance.now();
+    const r = spawnSync(cmd, args, {encoding: 'utf8', env: {...process.env, SDL_VIDEODRIVER: 'offscreen'}});
+    return {ms: performance.now() - t0, ok: r.status === 0};
+  };
+  if (!existsSync(join(native_tree, p)) || !existsSync(join(wasm_tree, p + '.js'))) continue;
+  const n = time(join(native_tree, p), []);
+  const w = time('/usr/bin/node', ['--no-experimental-fetch', join(wasm_tree, p + '.js')]);
+  console.log(`wasm tests: ${p.split('/').pop().padEnd(16)} native ${ms(n.ms).padStart(10)}, node ${ms(w.ms).padStart(10)} ` +
+              `(${(w.ms / n.ms).toFixed(1)}x)${n.ok && w.ok ? '' : ' FAILED'}`);
+}
+
+await browser.close();
+server.close();
+server.closeAllConnections?.();

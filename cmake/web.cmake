@@ -1,0 +1,25 @@
+# The WebAssembly build, configured through emcmake (scripts/setup --web): the SDL2, FreeType, SDL2_ttf,
+# SDL2_image and libhyphen of scripts/wasm-libraries, found through TAROT_WASM_PREFIX, exceptions on
+# (the code throws), and memory that grows. Test programs run under node (ctest's emulator) with the
+# real file system, so they read the build tree as native tests do.
+if(NOT EMSCRIPTEN)
+  return()
+endif()
+set(TAROT_WASM_PREFIX "" CACHE PATH "The wasm libraries' install folder (printed by scripts/wasm-libraries)")
+if(NOT IS_DIRECTORY "${TAROT_WASM_PREFIX}/lib")
+  message(FATAL_ERROR "TAROT_WASM_PREFIX must name the folder of scripts/wasm-libraries (got '${TAROT_WASM_PREFIX}')")
+endif()
+list(APPEND CMAKE_PREFIX_PATH ${TAROT_WASM_PREFIX})
+list(PREPEND CMAKE_FIND_ROOT_PATH ${TAROT_WASM_PREFIX})  # before emscripten's own ports
+
+# emscripten's link step runs node tools that look for their modules in Debian's node folder.
+set(CMAKE_CXX_LINKER_LAUNCHER ${CMAKE_COMMAND} -E env NODE_PATH=/usr/share/nodejs)
+add_compile_options(-fexceptions)
+add_link_options(-fexceptions -sALLOW_MEMORY_GROWTH=1 -sTOTAL_STACK=5MB)
+if(TAROT_TESTS)
+  # Node as the programs' host: the real file system, and the exit code of main.
+  add_link_options(-sNODERAWFS=1 -sEXIT_RUNTIME=1)
+else()
+  # The site: the programs run in a page (web/host.js), which owns the frame loop and the canvas.
+  add_compile_definitions(TAROT_WEB_PAGE)
+endif()

@@ -1,0 +1,46 @@
+// The calls between the program and its page (web/host.js). The page calls in through the two C
+// functions at the end: the history Back and a restored WebGL context.
+#include "browser_page.hpp"
+
+#include <SDL.h>
+#include <emscripten.h>
+
+// The page's side of each call, in web/host.js.
+EM_JS(void, js_put_pixels, (const void* argb, int w, int h, int x, int y),
+      { tarot_host.put_pixels(argb, w, h, x, y); });
+EM_JS(void, js_show_message, (const char* text), { tarot_host.show_message(UTF8ToString(text)); });
+EM_JS(void, js_frame_done, (int quitting), { tarot_host.frame_done(quitting != 0); });
+EM_JS(void, js_presented, (const char* screen), { tarot_host.presented(UTF8ToString(screen)); });
+
+namespace platform::sdl::page {
+
+namespace {
+std::function<void()> context_restored;
+}  // namespace
+
+void put_pixels(const std::uint32_t* argb, int w, int h, int x, int y) { js_put_pixels(argb, w, h, x, y); }
+void show_message(const std::string& text) { js_show_message(text.c_str()); }
+void frame_done(bool quitting) { js_frame_done(quitting ? 1 : 0); }
+void presented(const std::string& screen) { js_presented(screen.c_str()); }
+void on_context_restored(std::function<void()> f) { context_restored = std::move(f); }
+
+}  // namespace platform::sdl::page
+
+extern "C" {
+
+// The history Back: the phone's back key as SDL would give it, pressed and released.
+EMSCRIPTEN_KEEPALIVE void tarot_host_back() {
+    for (const Uint32 type : {SDL_KEYDOWN, SDL_KEYUP}) {
+        SDL_Event e{};
+        e.type = type;
+        e.key.state = type == SDL_KEYDOWN ? SDL_PRESSED : SDL_RELEASED;
+        e.key.keysym.scancode = SDL_SCANCODE_AC_BACK;
+        e.key.keysym.sym = SDLK_AC_BACK;
+        SDL_PushEvent(&e);
+    }
+}
+
+EMSCRIPTEN_KEEPALIVE void tarot_host_context_restored() {
+    if (platform::sdl::page::context_restored) platform::sdl::page::context_restored();
+}
+}

@@ -1,0 +1,339 @@
+// The browser tests: the site served on 127.0.0.1 and played in Debian's Chromium under Puppeteer.
+//   node run.mjs SUITE --site DIR --tarot NATIVE_TAROT [--showcase NATIVE_SHOWCASE] --out DIR
+//   touch_reading  360 x 640 at DPR 2, by touch: a whole reading, the gallery, the about page, Back through
+//                  history; every stop's canvas the same, pixel for pixel, as the native headless run's
+//   phone_sizes    412 x 915 at DPR 2.625: letterboxed at the device's pixels, the same positions, and
+//                  a rotation to landscape and back that keeps the state
+//   offline        once loaded, the site starts and plays with its server gone
+//   lost_context   the WebGL context lost and restored on the about page: the same picture again
+//   showcase       a desktop viewport: the thirteen screens by Enter, typed text on the keyword screen,
+//                  the mouse, F1, and the links: a message in the page, an address in a new tab
+//   installable    Chromium's installability check of the app's page
+import {existsSync, readFileSync} from 'node:fs';
+import {join, resolve} from 'node:path';
+import {differing, fail, fresh_folder, image_size, launch, seed, session, sleep, start_server} from './browser.mjs';
+
+const argv = process.argv.slice(2);
+const suite = argv[0];
+const option = (name) => {
+  const i = argv.indexOf(name);
+  return i > 0 ? argv[i + 1] : undefined;
+};
+const absolute = (p) => (p ? resolve(p) : p);
+const site = absolute(option('--site')), tarot = absolute(option('--tarot')), showcase = absolute(option('--showcase'));
+const out = fresh_folder(option('--out') || `/tmp/tarot-browser-${suite}`);
+if (!site || !existsSync(join(site, 'tarot.html'))) fail(`no site at ${site}: build it with scripts/web or scripts/setup --web`);
+
+const phone = {width: 360, height: 640, deviceScaleFactor: 2, isMobile: true, hasTouch: true};
+const big_phone = {width: 412, height: 915, deviceScaleFactor: 2.625, isMobile: true, hasTouch: true};
+
+// The software path draws with the same code as the native headless run, but not with the same C math
+// library (glibc there, musl in emscripten): nanosvg's arcs and round joins go through sinf, cosf, acosf
+// and atan2f, whose last bits differ, and a few pixels at the edges of the card art come out a level or
+// two apart. Every stop is held to that: none by more than 2 of 255, and at most 100 pixels of the app's
+// 921,600 (the showcase's first screen draws its coin, all arcs, round joins and a radial gradient, seven
+// times: 1,200 of its 786,432).
+const most_levels = 2;
+
+function expect_same(result, what, most_pixels = 100) {
+  const bad = [];
+  for (const [stop, {pixels, levels}] of Object.entries(result)) {
+    console.log(`${what}: ${stop} differs in ${pixels} pixels` + (pixels > 0 ? `, by at most ${levels} of 255` : ''));
+    if (pixels < 0 || pixels > most_pixels || levels > most_levels) bad.push(`${stop} (${pixels} pixels by ${levels})`);
+  }
+  if (bad.length) fail(`${what}: ${bad.join(', ')} differ from the native run; pictures in ${out}`);
+}
+
+// Two scene dumps hold the same objects with the same fields; numbers may differ by less than a logical
+// pixel, as a touch at another pixel ratio lands a fraction of a pixel away. The frame count is left out.
+function scene_difference(a, b, path = 'scene') {
+  if (typeof a === 'number' && typeof b === 'number') return Math.abs(a - b) < 1 ? '' : `${path}: ${a} and ${b}`;
+  if (typeof a !== typeof b || Array.isArray(a) !== Array.isArray(b) || (a === null) !== (b === null))
+    return `${path}: ${JSON.stringify(a)} and ${JSON.stringify(b)}`;
+  if (typeof a !== 'object' || a === null) return a === b ? '' : `${path}: ${JSON.stringify(a)} and ${JSON.stringify(b)}`;
+  const keys = new Set([...Object.keys(a), ...Object.keys(b)]);
+  for (const k of keys) {
+    if (path === 'scene' && k === 'frame') continue;
+    const d = scene_difference(a[k], b[k], `${path}.${k}`);
+    if (d) return d;
+  }
+  return '';
+}
+
+async function app_session(browser, base, viewport, query = '?software&seed=' + seed) {
+  const page = await browser.newPage();
+  const s = new session(page, out, 'tarot');
+  s.logical_w = 720;
+  s.logical_h = 1280;
+  await s.open(base + 'tarot.html' + query, viewport);
+  return s;
+}
+
+// ГАДАТЬ, СИТУАЦИЯ, ПРОШЛОЕ-НАСТОЯЩЕЕ-БУДУЩЕЕ from the top of the menu.
+async function to_pnb_spread(s) {
+  await s.tap(360, 780);
+  await s.tap(360, 780);
+  await s.tap(360, 910);
+}
+
+const suites = {
+  async touch_reading(browser, base) {
+    const s = await app_session(browser, base, phone);
+    const m = await s.mapping();
+    if (m.w !== 720 || m.h !== 1280) fail(`the drawing buffer is ${m.w} x ${m.h}, not 720 x 1280 at DPR 2`);
+    await s.stop('menu');
+    // A second finger while the first is down starts no press of its own: its tap on ГАДАТЬ does nothing.
+    const cdp = await s.page.createCDPSession();
+    const free = await s.to_page(360, 1250), button = await s.to_page(360, 780);
+    const point = (p, id) => ({x: p.x, y: p.y, id});
+    await cdp.send('Input.dispatchTouchEvent', {type: 'touchStart', touchPoints: [point(free, 0)]});
+    await s.frames(2);
+    await cdp.send('Input.dispatchTouchEvent', {type: 'touchStart', touchPoints: [point(free, 0), point(button, 1)]});
+    await s.frames(2);
+    await cdp.send('Input.dispatchTouchEvent', {type: 'touchEnd', touchPoints: [point(free, 0)]});
+    await s.frames(2);
+    await cdp.send('Input.dispatchTouchEvent', {type: 'touchEnd', touchPoints: []});
+    s.script.push('tap 360 1250');  // what the first finger alone did
+    await s.settle();
+    await s.stop('menu_after_two_fingers');
+
+    await to_pnb_spread(s);
+    await s.stop('spread');
+    await s.tap(140, 360);                 // the first position opens the picker
+    await s.drag(360, 1100, 700);          // the grid scrolled up and down again
+    await s.drag(360, 700, 1100);
+    await s.stop('picker');
+    await s.tap(100, 360);                 // a pick, grown
+    await s.stop('picked');
+    await s.tap(600, 1200);                // closes the picker
+    await s.tap(360, 360); await s.tap(270, 360); await s.tap(600, 1200);
+    await s.tap(580, 360); await s.tap(440, 360); await s.tap(600, 1200);
+    await s.stop('reading');               // three cards and the interpretation list
+    await s.tap(360, 360);                 // the middle card's description
+    await s.stop('description');
+    await s.tap(360, 360);                 // its card enlarged
+    await s.stop('enlarged');
+    await s.tap(700, 1270);                // small again
+    await s.drag(360, 1000, 600);          // the text scrolled
+    await s.stop('scrolled');
+    await s.back();                        // Back closes the description
+    await s.stop('spread_after_description');
+    await s.back();                        // and leaves the spread: the interstitial
+    await s.stop('interstitial');
+    await s.tap(360, 640);                 // closes it
+    await s.back(); await s.back();        // the menu's top level
+    await s.stop('menu_top');
+    await s.tap(360, 1040);                // ГАЛЕРЕЯ КАРТ ТАРО
+    await s.drag(360, 1200, 700);
+    await s.stop('gallery');
+    await s.tap(440, 430);                 // a card of the scrolled grid
+    await s.stop('gallery_description');
+    await s.back(); await s.back();
+    await s.tap(360, 910);                 // ПРОЧИТАТЬ ПРО КАРТЫ ТАРО
+    await s.stop('about');
+    await s.drag(360, 900, 600);
+    await s.stop('about_dragged');
+    await s.back();
+    await s.stop('menu_end');
+    if (s.errors.length) fail('the page reported errors: ' + s.errors.join('; '));
+    expect_same(s.compare_with_native(tarot), 'touch reading');
+
+    // Back on the top menu: the program asks to quit there, as a phone's app leaves at its top level, so
+    // the browser goes back for real, out of the page, to the one before it.
+    await s.page.evaluate(() => history.back());
+    await s.page.waitForFunction(
+        () => location.href === 'about:blank' || (!tarot_host.back_pending && history.state && history.state.tarot === 'app'),
+        {timeout: 10000});
+    const after = await s.page.evaluate(() => location.href === 'about:blank' ? 'left' : tarot_host.quitting ? 'stuck' : 'stayed');
+    if (after === 'stuck') fail('the program asked to quit on Back, but the page did not go back');
+    if (after === 'stayed') fail('Back on the top menu kept the page: the program did not ask to quit');
+    console.log('touch reading: Back on the top menu left the page for the one before it');
+  },
+
+  async phone_sizes(browser, base) {
+    // The same taps at 360 x 640 and at 412 x 915: the same scene, object for object.
+    const small = await app_session(browser, base, phone);
+    await to_pnb_spread(small);
+    await small.tap(140, 360);
+    const small_scene = await small.dump();
+    await small.page.close();
+
+    const s = await app_session(browser, base, big_phone);
+    const m = await s.mapping();
+    const want_w = Math.floor(412 * 2.625), want_h = Math.floor(915 * 2.625);
+    if (m.w !== want_w || m.h !== want_h)
+      fail(`the drawing buffer is ${m.w} x ${m.h}, not the page's size times its pixel ratio (${want_w} x ${want_h})`);
+    await s.stop('menu');
+    await to_pnb_spread(s);
+    await s.tap(140, 360);
+    await s.stop('picker');
+    const scene = await s.dump();
+    const moved = scene_difference(small_scene, scene);
+    if (moved) fail('the scene at 412 x 915 differs from the one at 360 x 640: ' + moved);
+    // Letterboxed: bars above and below the canvas, which fills the width.
+    const bars = await s.page.evaluate(() => {
+      const c = document.getElementById('canvas');
+      const g = c.getContext('2d');
+      const row = (y) => Array.from(g.getImageData(0, y, c.width, 1).data).some((v, i) => i % 4 !== 3 && v !== 0);
+      return {top: row(0), middle: row(c.height >> 1), bottom: row(c.height - 1)};
+    });
+    if (bars.top || bars.bottom || !bars.middle) fail('the canvas is not letterboxed between black bars: ' + JSON.stringify(bars));
+    // Crisp: the very pixels of the native run at this output size.
+    expect_same(s.compare_with_native(tarot, `${want_w}x${want_h}`), '412 x 915');
+
+    // Landscape and back: the state stays, and the picture comes back the same.
+    await s.canvas_png(join(out, 'before_rotation.png'));
+    await s.page.setViewport({...big_phone, width: 915, height: 412, isLandscape: true});
+    await s.frames(20);
+    const landscape = await s.mapping();
+    if (landscape.w !== Math.floor(915 * 2.625)) fail(`landscape: the drawing buffer is ${landscape.w} wide`);
+    await s.canvas_png(join(out, 'landscape.png'));
+    await s.page.setViewport(big_phone);
+    await s.frames(20);
+    await s.canvas_png(join(out, 'after_rotation.png'));
+    const rotated = scene_difference(scene, await s.dump());
+    if (rotated) fail('rotating the phone changed the scene: ' + rotated);
+    const n = differing(join(out, 'before_rotation.png'), join(out, 'after_rotation.png'), join(out, 'diff_rotation.png'));
+    console.log(`rotation: the picture after it differs in ${n} pixels`);
+    if (n !== 0) fail('rotating the phone changed the picture');
+    if (s.errors.length) fail('the page reported errors: ' + s.errors.join('; '));
+  },
+
+  async offline(browser, base, server) {
+    const s = await app_session(browser, base, phone);
+    await s.page.evaluate(async () => {
+      await navigator.serviceWorker.ready;
+      if (!navigator.serviceWorker.controller)
+        await new Promise((r) => navigator.serviceWorker.addEventListener('controllerchange', r, {once: true}));
+    });
+    await new Promise((r) => server.close(r));  // no server any more, and no network either
+    server.closeAllConnections?.();
+    await s.page.setOfflineMode(true);
+    s.script = [];
+    s.stops = [];
+    await s.page.reload();
+    await s.page.waitForFunction(() => typeof tarot_host !== 'undefined' && tarot_host.presents > 0 && tarot_host.frames > 3, {timeout: 30000});
+    await s.settle();
+    await s.stop('menu');
+    // ГАДАТЬ, СИТУАЦИЯ, ОДНА КАРТА; the slot, the picker's first card, closed once grown.
+    await s.tap(360, 780); await s.tap(360, 780); await s.tap(360, 780);
+    await s.tap(360, 360); await s.tap(100, 360); await s.tap(700, 1270);
+    await s.stop('reading');
+    if (s.errors.length) fail('the page reported errors: ' + s.errors.join('; '));
+    expect_same(s.compare_with_native(tarot), 'offline');
+  },
+
+  async lost_context(browser, base) {
+    // WebGL: the renderer of the page as users get it.
+    const s = await app_session(browser, base, phone, '?seed=' + seed);
+    await s.tap(360, 910);  // ПРОЧИТАТЬ ПРО КАРТЫ ТАРО
+    await s.drag(360, 900, 700);
+    const shot = async (name) => {
+      const c = await s.page.$('#canvas');
+      await c.screenshot({path: join(out, name)});
+    };
+    await shot('before_loss.png');
+    const lost = await s.page.evaluate(async () => {
+      const c = document.getElementById('canvas');
+      const gl = c.getContext('webgl2') || c.getContext('webgl');
+      const ext = gl && gl.getExtension('WEBGL_lose_context');
+      if (!ext) return 'no WEBGL_lose_context';
+      ext.loseContext();
+      await new Promise((r) => setTimeout(r, 300));
+      ext.restoreContext();
+      await new Promise((r) => setTimeout(r, 300));
+      return tarot_host.context_losses === 1 ? '' : 'the page saw no loss';
+    });
+    if (lost) fail(lost);
+    await s.frames(30);
+    await shot('after_loss.png');
+    const n = differing(join(out, 'before_loss.png'), join(out, 'after_loss.png'), join(out, 'diff_loss.png'));
+    console.log(`lost context: the about page after the loss differs in ${n} pixels`);
+    if (n !== 0) fail('the about page did not redraw the same after the lost context');
+    if (s.errors.length) fail('the page reported errors: ' + s.errors.join('; '));
+  },
+
+  async showcase(browser, base) {
+    if (!showcase) fail('the showcase suite needs --showcase NATIVE_SHOWCASE');
+    const page = await browser.newPage();
+    const s = new session(page, out, 'showcase');
+    s.logical_w = 1024;
+    s.logical_h = 768;
+    await s.open(base + 'showcase.html?software&seed=' + seed, {width: 1024, height: 768, deviceScaleFactor: 1});
+    await s.stop('01');
+    for (let screen = 2; screen <= 13; screen++) {
+      await s.key('Enter', 13);
+      if (screen === 10) await s.type('[red]I[white] have [red]99[white][coin]');
+      await s.stop(String(screen).padStart(2, '0'));
+    }
+    await s.mouse_drag(330, 300, 310, 300);  // the mouse narrows the word-wrap width
+    await s.stop('13_narrower');
+    await s.key('F1', 112);                   // free play, whose text moves with the frame count
+    const free_play = (await s.dump()).screen;
+    if (free_play !== 'r_testing_area') fail(`F1 went to ${free_play}, not to free play`);
+    if (s.errors.length) fail('the page reported errors: ' + s.errors.join('; '));
+    const result = s.compare_with_native(showcase);
+    // The typewriter (screen 11) shows as many characters as frames have passed, and screen 12's effects
+    // move with the frame count: the browser's frames between its Enter and the stop are not the native
+    // run's 30.
+    delete result['11'];
+    delete result['12'];
+    expect_same(result, 'showcase', 1200);
+
+    // Back on the tags screen (Tab goes back): its links show the test message in the page and open
+    // their address in a new tab.
+    await s.key('F1', 112);
+    for (let i = 0; i < 15 && (await s.dump()).screen !== 'r_test_tag_other'; i++) await s.key('Tab', 9);
+    await s.canvas_png(join(out, 'links.png'));
+    await s.click(210, 374);  // ME
+    const shown = await page.evaluate(() => !document.getElementById('message').hidden &&
+                                      document.querySelector('#message p').textContent);
+    if (shown !== 'TEST MESSAGE') fail(`the test message is not in the page (${shown})`);
+    await page.click('#message button');
+    if (!(await page.evaluate(() => document.getElementById('message').hidden))) fail('OK did not close the message');
+    const opened = page.browser().waitForTarget((t) => t.url().startsWith('https://example.org'), {timeout: 10000});
+    const url_page = await s.to_page(380, 374);  // URL-PAGE; the new tab hides this one, whose frames then stop
+    await page.mouse.move(url_page.x, url_page.y);
+    await s.frames(2);
+    await page.mouse.down();
+    await s.frames(2);
+    await page.mouse.up();
+    const tab = await opened;
+    if (tab.type() !== 'page' || (await tab.page()) === page) fail('the link did not open in a tab of its own');
+    console.log('showcase: the links showed the message in the page and opened their address in a new tab');
+  },
+
+  async installable(browser, base) {
+    const page = await browser.newPage();
+    await page.goto(base + 'tarot.html?software');
+    await page.waitForFunction(() => typeof tarot_host !== 'undefined' && tarot_host.presents > 0 && tarot_host.frames > 3, {timeout: 30000});
+    await page.evaluate(() => navigator.serviceWorker.ready);
+    const cdp = await page.createCDPSession();
+    const {installabilityErrors} = await cdp.send('Page.getInstallabilityErrors');
+    console.log('installable: Chromium reports', JSON.stringify(installabilityErrors));
+    if (installabilityErrors.length) fail('Chromium finds the app not installable: ' + JSON.stringify(installabilityErrors));
+    const manifest = JSON.parse(readFileSync(join(site, 'manifest.webmanifest'), 'utf8'));
+    for (const [k, v] of Object.entries({display: 'standalone', orientation: 'portrait', start_url: './tarot.html'}))
+      if (manifest[k] !== v) fail(`the manifest's ${k} is ${manifest[k]}, not ${v}`);
+    for (const size of [192, 512]) {
+      const icon = manifest.icons.find((i) => i.sizes === `${size}x${size}`);
+      if (!icon) fail(`the manifest has no ${size} px icon`);
+      const got = image_size(join(site, icon.src));
+      if (got.w !== size || got.h !== size) fail(`${icon.src} is ${got.w} x ${got.h}`);
+    }
+  },
+};
+
+if (!suites[suite]) fail(`unknown suite ${suite}; one of ${Object.keys(suites).join(', ')}`);
+if (!tarot && suite !== 'installable' && suite !== 'showcase') fail('--tarot NATIVE_TAROT is needed');
+const {server, base} = await start_server(site);
+const browser = await launch();
+try {
+  await suites[suite](browser, base, server);
+  console.log(`${suite}: passed`);
+} finally {
+  await browser.close();
+  server.close();
+  server.closeAllConnections?.();
+}
+await sleep(0);
