@@ -1,13 +1,15 @@
 // Frame time of the app's screens, state by state, against a frame that draws only the background, in the
 // same run: on the SDL backend headless (the software renderer, at 720 x 1280 and at 0.8x and 1.5x of it),
 // on the fake backend, where what is left is the app's and the engine's own work, and with --windowed in a
-// real window (run it under Xvfb, with SDL_RENDER_DRIVER naming the renderer), presenting included but
-// not the wait for the display's refresh. Each
-// state is reached by playing a script from the main menu, then left to run without input; every frame is
-// timed on its own. Each state is measured in 5 repetitions, interleaved with the other states' (round r
-// measures every state once, each from a fresh start of the program on the same backend), and the figures are
-// the medians over repetitions of each repetition's median and 99th percentile. The counters: median and p99 in
-// ms, and x_bg, the median over the background-only frame's median of the same backend and output size.
+// real window (run it under Xvfb, with SDL_RENDER_DRIVER naming the renderer), presenting included but not
+// the wait for the display's refresh. Each state is reached by playing a script from the main menu, then
+// left to run without input; every frame is timed on its own. Each state is measured in 5 repetitions (9 in
+// a window, where Mesa's threads share the machine with everything else) interleaved with the other
+// states' (round r measures every state once, each from a fresh start of the program on the same backend),
+// and each measurement right after one of the background-only frame, so that a slow spell of the machine
+// falls on both. The figures: the medians over repetitions of each one's median
+// and 99th percentile, in ms, and x_bg, the median over repetitions of the state's median over that of the
+// background-only frame measured just before it.
 #include "platform/assets.hpp"
 #include "platform/draw.hpp"
 #include "platform/fake_backend.hpp"
@@ -110,7 +112,7 @@ void install(platform::backend& gfx) {
         platform::read_manifest(share + "/assets/manifest.txt", share + "/assets", share + "/fonts"), gfx);
 }
 
-constexpr int repetitions = 5, frames_per_repetition = 60;
+constexpr int frames_per_repetition = 60;
 constexpr int warm_frames = 10;  // every level composed (inline), held sizes at their steady level after 3
 
 struct one_repetition {
@@ -182,11 +184,19 @@ int main(int argc, char** argv) {
             all.push_back(&s);
     for (const target& t : targets) {
         std::map<const screen_state*, std::vector<one_repetition>> reps;
+        std::map<const screen_state*, std::vector<double>> ratios;
         // One backend for all: the art composed in the first round stays for the others.
         auto gfx = make_backend(t);
         install(*gfx);
+        const int repetitions = t.k == kind::window ? 9 : 5;
         for (int rep = 0; rep < repetitions; ++rep)
-            for (const screen_state* s : all) reps[s].push_back(measure(*gfx, s));
+            for (const screen_state* s : all) {
+                if (!s) continue;
+                const one_repetition bg = measure(*gfx, nullptr), state = measure(*gfx, s);
+                reps[nullptr].push_back(bg);
+                reps[s].push_back(state);
+                ratios[s].push_back(state.median / bg.median);
+            }
         const auto median = [&](const screen_state* s, double one_repetition::*field) {
             std::vector<double> v;
             for (const auto& r : reps[s]) v.push_back(r.*field);
@@ -207,7 +217,7 @@ int main(int argc, char** argv) {
             if (fake)
                 std::printf("\n");
             else
-                std::printf(" %8.2f\n", m / bg);
+                std::printf(" %8.2f\n", median_of(ratios[s]));
         }
         std::fflush(stdout);
     }
