@@ -50,7 +50,13 @@ export class session {
     await this.page.setViewport(viewport);
     await this.page.goto('about:blank');  // somewhere for the last Back to go
     await this.page.goto(url);
+    await this.started();
+  }
+
+  // The program drawing, in a page isolated enough for its threads' shared memory.
+  async started() {
     await this.page.waitForFunction(() => typeof tarot_host !== 'undefined' && tarot_host.presents > 0 && tarot_host.frames > 3, {timeout: 30000});
+    if (!(await this.page.evaluate(() => crossOriginIsolated))) fail('the page is not cross-origin isolated');
     await this.settle();
   }
 
