@@ -128,7 +128,9 @@ const tarot_host = (() => {
     };
     try {
       await load_script('tarot-data.js');
-      await load_script(program + '.js');
+      // Threads share memory, which only a cross-origin isolated page may (the server and the service
+      // worker make it one); elsewhere, such as plain http on a local network, the build without threads.
+      await load_script((self.crossOriginIsolated ? '' : 'single/') + program + '.js');
     } catch (e) {
       say(e.message);
     }

@@ -26,7 +26,8 @@ const types = {
 export const isolated = {'Cross-Origin-Opener-Policy': 'same-origin', 'Cross-Origin-Embedder-Policy': 'require-corp'};
 
 // on_response(path, status, bytes), when given, hears of every answer: the measuring script counts them.
-export function serve(folder, host = '127.0.0.1', port = 0, on_response = null) {
+// isolate false leaves the isolation headers out, as plain servers do: the browser tests' fallback.
+export function serve(folder, host = '127.0.0.1', port = 0, on_response = null, isolate = true) {
   const root = resolve(folder);
   const zipped = new Map();  // path -> {mtime, body}
   const server = createServer(async (req, res) => {
@@ -42,7 +43,7 @@ export function serve(folder, host = '127.0.0.1', port = 0, on_response = null) 
         'Content-Type': types[extname(file)] || 'application/octet-stream',
         'Cache-Control': 'no-cache',  // the service worker keeps the site; this server is always asked
         'Last-Modified': modified,
-        ...isolated,
+        ...(isolate ? isolated : {}),
       };
       if (req.headers['if-modified-since'] === modified) {  // the browser has it already
         res.writeHead(304, headers);

@@ -5,6 +5,7 @@
 //   phone_sizes    412 x 915 at DPR 2.625: letterboxed at the device's pixels, the same positions, and
 //                  a rotation to landscape and back that keeps the state
 //   offline        once loaded, the site starts and plays with its server gone
+//   not_isolated   from a server without the isolation headers: the programs without threads
 //   lost_context   the WebGL context lost and restored on the about page: the same picture again; the
 //                  art composed on the worker thread, as users get it
 //   showcase       a desktop viewport: the thirteen screens by Enter, typed text on the keyword screen,
@@ -225,6 +226,32 @@ const suites = {
     await s.stop('reading');
     if (s.errors.length) fail('the page reported errors: ' + s.errors.join('; '));
     expect_same(s.compare_with_native(tarot), 'offline');
+  },
+
+  async not_isolated(browser) {
+    // A server without the isolation headers, as plain http on a local network is: no threads there, so
+    // the page runs the programs built without them, which draw the same.
+    const {server, base} = await start_server(site, false);
+    try {
+      const page = await browser.newPage();
+      const s = new session(page, out, 'tarot');
+      s.logical_w = 720;
+      s.logical_h = 1280;
+      await s.open(base + 'tarot.html' + same_as_native, phone, false);
+      const loaded = await page.evaluate(() => performance.getEntriesByType('resource').map((r) => new URL(r.name).pathname));
+      if (!loaded.includes('/single/tarot.wasm') || loaded.includes('/tarot.wasm'))
+        fail('the page did not run the programs without threads: it loaded ' + loaded.join(', '));
+      await s.stop('menu');
+      await to_pnb_spread(s);
+      await s.tap(140, 360);
+      await s.tap(100, 360);
+      await s.stop('picked');
+      if (s.errors.length) fail('the page reported errors: ' + s.errors.join('; '));
+      expect_same(s.compare_with_native(tarot), 'not isolated');
+    } finally {
+      server.close();
+      server.closeAllConnections?.();
+    }
   },
 
   async lost_context(browser, base) {
