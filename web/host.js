@@ -6,7 +6,8 @@
 //   offline      the service worker that keeps the site for the next start without a network
 // The page's URL may carry ?software (draw on the CPU: the same pixels as the native headless run),
 // ?seed=N (repeatable decks, TAROT_RANDOM_SEED, for tests) and ?frame_log (each frame's time logged to
-// /tmp/frames.log of the program's memory, TAROT_FRAME_LOG, for measuring).
+// /tmp/frames.log of the program's memory, TAROT_FRAME_LOG, for measuring) and ?inline_art (art composed
+// as it is first drawn, not on the worker thread, as the native headless run does: TAROT_COMPOSING).
 'use strict';
 
 const tarot_host = (() => {
@@ -77,10 +78,10 @@ const tarot_host = (() => {
 
   // ---- the software canvas: ARGB pixels of the program's memory put between black bars
   let context2d = null, image = null;
-  host.put_pixels = (pointer, w, h, x, y) => {
+  host.put_pixels = (buffer, pointer, w, h, x, y) => {
     context2d ||= canvas.getContext('2d', {alpha: false});
     if (!image || image.width !== w || image.height !== h) image = context2d.createImageData(w, h);
-    const from = new Uint32Array(Module.HEAPU8.buffer, pointer, w * h);
+    const from = new Uint32Array(buffer, pointer, w * h);
     const to = new Uint32Array(image.data.buffer);
     for (let i = 0; i < from.length; i++) {
       const p = from[i];  // 0xAARRGGBB; ImageData holds R, G, B, A bytes
@@ -117,6 +118,7 @@ const tarot_host = (() => {
     if (params.has('seed')) env.TAROT_RANDOM_SEED = params.get('seed');
     if (params.has('software')) env.SDL_RENDER_DRIVER = 'software';  // the program's own software canvas
     if (params.has('frame_log')) env.TAROT_FRAME_LOG = '/tmp/frames.log';
+    if (params.has('inline_art')) env.TAROT_COMPOSING = 'inline';
     window.Module = {
       canvas,
       preRun: [() => Object.assign(Module.ENV, env)],
@@ -126,7 +128,9 @@ const tarot_host = (() => {
     };
     try {
       await load_script('tarot-data.js');
-      await load_script(program + '.js');
+      // Threads share memory, which only a cross-origin isolated page may (the server and the service
+      // worker make it one); elsewhere, such as plain http on a local network, the build without threads.
+      await load_script((self.crossOriginIsolated ? '' : 'single/') + program + '.js');
     } catch (e) {
       say(e.message);
     }

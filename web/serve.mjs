@@ -1,5 +1,6 @@
 // A static file server for the site: the right types (wasm must be application/wasm to compile while it
-// downloads), gzip for whoever asks for it, and nothing outside the folder.
+// downloads), gzip for whoever asks for it, nothing outside the folder, and cross-origin isolation (the
+// programs' threads share memory, which browsers allow only to isolated pages).
 //   node serve.mjs FOLDER [--host ADDR] [--port N]     prints "serving http://ADDR:PORT/" once listening
 // Also imported by the browser tests and the measuring script: serve(folder, host, port) -> server.
 import {createServer} from 'node:http';
@@ -22,8 +23,11 @@ const types = {
   '.webmanifest': 'application/manifest+json',
 };
 
+export const isolated = {'Cross-Origin-Opener-Policy': 'same-origin', 'Cross-Origin-Embedder-Policy': 'require-corp'};
+
 // on_response(path, status, bytes), when given, hears of every answer: the measuring script counts them.
-export function serve(folder, host = '127.0.0.1', port = 0, on_response = null) {
+// isolate false leaves the isolation headers out, as plain servers do: the browser tests' fallback.
+export function serve(folder, host = '127.0.0.1', port = 0, on_response = null, isolate = true) {
   const root = resolve(folder);
   const zipped = new Map();  // path -> {mtime, body}
   const server = createServer(async (req, res) => {
@@ -39,6 +43,7 @@ export function serve(folder, host = '127.0.0.1', port = 0, on_response = null) 
         'Content-Type': types[extname(file)] || 'application/octet-stream',
         'Cache-Control': 'no-cache',  // the service worker keeps the site; this server is always asked
         'Last-Modified': modified,
+        ...(isolate ? isolated : {}),
       };
       if (req.headers['if-modified-since'] === modified) {  // the browser has it already
         res.writeHead(304, headers);

@@ -6,8 +6,10 @@
 #include <emscripten.h>
 
 // The page's side of each call, in web/host.js.
+// The memory's buffer as it is now: with threads another thread may have grown it since the page's views
+// of it were made.
 EM_JS(void, js_put_pixels, (const void* argb, int w, int h, int x, int y),
-      { tarot_host.put_pixels(argb, w, h, x, y); });
+      { tarot_host.put_pixels(wasmMemory.buffer, argb, w, h, x, y); });
 EM_JS(void, js_show_message, (const char* text), { tarot_host.show_message(UTF8ToString(text)); });
 EM_JS(void, js_frame_done, (int quitting), { tarot_host.frame_done(quitting != 0); });
 EM_JS(void, js_presented, (const char* screen), { tarot_host.presented(UTF8ToString(screen)); });

@@ -13,9 +13,11 @@
 #include <SDL.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <iostream>
 #include <memory>
+#include <stdexcept>
 
 namespace platform {
 namespace fs = std::filesystem;
@@ -87,6 +89,18 @@ void usage(std::ostream& out, const std::string& name) {
         << "                  text STRING, wait N, shot FILE.png, dump FILE.json, quit (one a line)\n";
 }
 
+// TAROT_COMPOSING=inline composes art as it is first drawn, as headless runs do: the browser tests ask
+// for it so that their pictures do not depend on how soon the worker thread is done.
+sdl::options::composing composing_from_environment() {
+    using composing = sdl::options::composing;
+    const char* v = std::getenv("TAROT_COMPOSING");
+    if (!v || !*v) return composing::automatic;
+    const std::string value = v;
+    if (value == "inline") return composing::in_line;
+    if (value == "background") return composing::in_background;
+    throw std::runtime_error("TAROT_COMPOSING must be inline or background, not " + shown_token(value));
+}
+
 void save_shot(backend& gfx, const std::string& path) {
     gfx.save_screenshot(path);
     std::cout << "wrote " << path << "\n";
@@ -153,6 +167,7 @@ int run_program(int argc, char** argv, const program_def& def, const std::string
         opts.canvas_h = def.canvas_h;
         opts.output_w = args.width;
         opts.output_h = args.height;
+        opts.art = composing_from_environment();
         // On the heap: in the browser they outlive this call, which returns to the page's frame loop.
         auto gfx_owner = std::make_unique<sdl::sdl_backend>(opts);
         sdl::sdl_backend& gfx = *gfx_owner;

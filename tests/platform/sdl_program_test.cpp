@@ -104,6 +104,19 @@ TEST_F(program_edges, a_good_run_exits_zero) {
     EXPECT_TRUE(fs::is_regular_file(dir / "ok.png"));
 }
 
+TEST_F(program_edges, an_unknown_way_of_composing_is_named_and_stops_the_run) {
+#ifdef __EMSCRIPTEN__
+    GTEST_SKIP() << "under node the program's stdout and stderr are node's own, which GoogleTest cannot capture";
+#endif
+    scoped_env env;
+    env.set("TAROT_COMPOSING", "sideways");
+    const outcome o = run({"--headless", "--script", (dir / "ok.txt").string()});
+    EXPECT_EQ(o.code, 1);
+    EXPECT_NE(o.err.find("TAROT_COMPOSING must be inline or background, not 'sideways'"), std::string::npos)
+        << o.err;
+    EXPECT_FALSE(fs::exists(dir / "ok.png"));
+}
+
 TEST_F(program_edges, bad_input_names_the_problem_and_exits_non_zero) {
 #ifdef __EMSCRIPTEN__
     GTEST_SKIP() << "under node the program's stdout and stderr are node's own, which GoogleTest cannot capture";

@@ -20,8 +20,8 @@ export async function launch() {
                            protocolTimeout: 120000});
 }
 
-export async function start_server(site) {
-  const server = await serve(site, '127.0.0.1', 0);
+export async function start_server(site, isolate = true) {
+  const server = await serve(site, '127.0.0.1', 0, null, isolate);
   return {server, base: `http://127.0.0.1:${server.address().port}/`};
 }
 
@@ -46,11 +46,19 @@ export class session {
     });
   }
 
-  async open(url, viewport) {
+  async open(url, viewport, isolated = true) {
     await this.page.setViewport(viewport);
     await this.page.goto('about:blank');  // somewhere for the last Back to go
     await this.page.goto(url);
+    await this.started(isolated);
+  }
+
+  // The program drawing, in a page cross-origin isolated (as its threads need) or, from a server
+  // without the headers, not.
+  async started(isolated = true) {
     await this.page.waitForFunction(() => typeof tarot_host !== 'undefined' && tarot_host.presents > 0 && tarot_host.frames > 3, {timeout: 30000});
+    if ((await this.page.evaluate(() => crossOriginIsolated)) !== isolated)
+      fail(isolated ? 'the page is not cross-origin isolated' : 'the page is cross-origin isolated without the headers');
     await this.settle();
   }
 

@@ -5,7 +5,9 @@
 //   phone_sizes    412 x 915 at DPR 2.625: letterboxed at the device's pixels, the same positions, and
 //                  a rotation to landscape and back that keeps the state
 //   offline        once loaded, the site starts and plays with its server gone
-//   lost_context   the WebGL context lost and restored on the about page: the same picture again
+//   not_isolated   from a server without the isolation headers: the programs without threads
+//   lost_context   the WebGL context lost and restored on the about page: the same picture again; the
+//                  art composed on the worker thread, as users get it
 //   showcase       a desktop viewport: the thirteen screens by Enter, typed text on the keyword screen,
 //                  the mouse, F1, and the links: a message in the page, an address in a new tab
 //   installable    Chromium's installability check of the app's page
@@ -60,7 +62,11 @@ function scene_difference(a, b, path = 'scene') {
   return '';
 }
 
-async function app_session(browser, base, viewport, query = '?software&seed=' + seed) {
+// ?inline_art: art composed as it is first drawn, as in the native headless run, so that every stop's
+// picture is the finished one however soon the worker thread would have been done.
+const same_as_native = '?software&inline_art&seed=' + seed;
+
+async function app_session(browser, base, viewport, query = same_as_native) {
   const page = await browser.newPage();
   const s = new session(page, out, 'tarot');
   s.logical_w = 720;
@@ -212,8 +218,7 @@ const suites = {
     s.script = [];
     s.stops = [];
     await s.page.reload();
-    await s.page.waitForFunction(() => typeof tarot_host !== 'undefined' && tarot_host.presents > 0 && tarot_host.frames > 3, {timeout: 30000});
-    await s.settle();
+    await s.started();  // isolated by the service worker's answers alone
     await s.stop('menu');
     // ГАДАТЬ, СИТУАЦИЯ, ОДНА КАРТА; the slot, the picker's first card, closed once grown.
     await s.tap(360, 780); await s.tap(360, 780); await s.tap(360, 780);
@@ -223,9 +228,37 @@ const suites = {
     expect_same(s.compare_with_native(tarot), 'offline');
   },
 
+  async not_isolated(browser) {
+    // A server without the isolation headers, as plain http on a local network is: no threads there, so
+    // the page runs the programs built without them, which draw the same.
+    const {server, base} = await start_server(site, false);
+    try {
+      const page = await browser.newPage();
+      const s = new session(page, out, 'tarot');
+      s.logical_w = 720;
+      s.logical_h = 1280;
+      await s.open(base + 'tarot.html' + same_as_native, phone, false);
+      const loaded = await page.evaluate(() => performance.getEntriesByType('resource').map((r) => new URL(r.name).pathname));
+      if (!loaded.includes('/single/tarot.wasm') || loaded.includes('/tarot.wasm'))
+        fail('the page did not run the programs without threads: it loaded ' + loaded.join(', '));
+      await s.stop('menu');
+      await to_pnb_spread(s);
+      await s.tap(140, 360);
+      await s.tap(100, 360);
+      await s.stop('picked');
+      if (s.errors.length) fail('the page reported errors: ' + s.errors.join('; '));
+      expect_same(s.compare_with_native(tarot), 'not isolated');
+    } finally {
+      server.close();
+      server.closeAllConnections?.();
+    }
+  },
+
   async lost_context(browser, base) {
-    // WebGL: the renderer of the page as users get it.
+    // WebGL and art composed on the worker thread: the page as users get it.
     const s = await app_session(browser, base, phone, '?seed=' + seed);
+    const worker = await s.page.evaluate(() => performance.getEntriesByType('resource').some((r) => r.name.endsWith('/tarot.worker.js')));
+    if (!worker) fail('the page started no worker thread (tarot.worker.js was never loaded)');
     await s.tap(360, 910);  // ПРОЧИТАТЬ ПРО КАРТЫ ТАРО
     await s.drag(360, 900, 700);
     const shot = async (name) => {
@@ -259,7 +292,7 @@ const suites = {
     const s = new session(page, out, 'showcase');
     s.logical_w = 1024;
     s.logical_h = 768;
-    await s.open(base + 'showcase.html?software&seed=' + seed, {width: 1024, height: 768, deviceScaleFactor: 1});
+    await s.open(base + 'showcase.html' + same_as_native, {width: 1024, height: 768, deviceScaleFactor: 1});
     await s.stop('01');
     for (let screen = 2; screen <= 13; screen++) {
       await s.key('Enter', 13);
