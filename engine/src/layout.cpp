@@ -251,17 +251,18 @@ layouter::layouter(std::string_view markup, int font, double max_width)
     }
     // Handlers run during layout and might change the caller's string, and their results are spliced in;
     // without them the text is read where it lies.
-    const bool replaced = apply_keywords(markup, own_);
+    bool own = apply_keywords(markup, own_);
     if (usertags_) {
         // Kept well-formed, as results are normalized before they go in: the arguments read from it then
         // need no check of their own, so each expansion decodes its bytes once.
-        const std::string_view text = replaced ? std::string_view(own_) : markup;
-        if (!engine::utf8::valid(text))
+        const std::string_view text = own ? std::string_view(own_) : markup;
+        if (!engine::utf8::valid(text)) {
             own_ = engine::utf8::normalized(text);
-        else if (!replaced)
-            own_.assign(markup);
+            own = true;
+        }
     }
-    buf_ = replaced || usertags_ ? std::string_view(own_) : markup;
+    // The caller's text is copied only when the first user tag expands (see splice).
+    buf_ = own ? std::string_view(own_) : markup;
     lines_.reserve(buf_.size() / 48 + 2);
     tokens_.assign(1, std::string());
 }
@@ -689,6 +690,10 @@ void layouter::expand(const user_tag& tag, std::size_t at) {
 // Puts text in place of the user tag that ends at `end`, and the scan at its first byte. Everything before
 // `end` has been read, so the text can go there.
 void layouter::splice(std::size_t end, std::string_view text) {
+    if (buf_.data() != own_.data()) {  // still the caller's text: results are written over our copy
+        own_.assign(buf_);
+        buf_ = own_;
+    }
     end = std::min(end, buf_.size());
     if (text.size() <= end) {
         p_ = end - text.size();

@@ -49,8 +49,14 @@ std::size_t past_ascii(std::string_view s, std::size_t i) {
 
 bool valid(std::string_view s) {
     for (std::size_t i = 0; i < s.size();) {
-        if (static_cast<unsigned char>(s[i]) < 0x80) {
+        const auto b = static_cast<unsigned char>(s[i]);
+        if (b < 0x80) {
             i = past_ascii(s, i);
+            continue;
+        }
+        // Two bytes, as every Cyrillic letter is: checked here, without decoding.
+        if (b >= 0xC2 && b <= 0xDF && i + 1 < s.size() && (static_cast<unsigned char>(s[i + 1]) & 0xC0) == 0x80) {
+            i += 2;
             continue;
         }
         const decoded d = decode_at(s, i);
