@@ -11,6 +11,7 @@
 #include <array>
 #include <cmath>
 #include <cstdint>
+#include <initializer_list>
 #include <map>
 #include <memory>
 #include <unordered_map>
@@ -184,6 +185,9 @@ struct sdl_backend::impl {
     }
     void canvas_begin();
     double replay_level = 0;  // the level of the sprite call being replayed
+    bool keep_sprite(canvas_call::kind k, sprite_rec& r, int id, int frame, std::initializer_list<double> v,
+                     double xs, double ys, colour blend, double alpha);
+    double drawn_level(sprite_rec& r, int frame, double xs, double ys);
     double sprite_level(sprite_rec& r, int frame, double xs, double ys);
 
     void start(const options& o);

@@ -278,23 +278,35 @@ void sdl_backend::impl::draw_region(sprite_rec& r, int frame, double l, double t
                       static_cast<SDL_RendererFlip>(flip));
 }
 
+// A sprite call kept with the level it is drawn from now.
+bool sdl_backend::impl::keep_sprite(canvas_call::kind k, sprite_rec& r, int id, int frame,
+                                    std::initializer_list<double> v, double xs, double ys, colour blend,
+                                    double alpha) {
+    return keep([&](canvas_call& c) {
+        c.type = k;
+        c.id = id, c.frame = frame;
+        std::copy(v.begin(), v.end(), c.v.begin());
+        c.col = blend, c.alpha = alpha;
+        c.level = sprite_level(r, frame, xs, ys);
+    });
+}
+
+// The level a sprite call draws from: the one kept with it when it is replayed, else the one of now.
+double sdl_backend::impl::drawn_level(sprite_rec& r, int frame, double xs, double ys) {
+    return replaying ? replay_level : sprite_level(r, frame, xs, ys);
+}
+
 void sdl_backend::draw_sprite(int id, int frame, double x, double y, double xscale, double yscale, colour blend,
                               double alpha) {
     const auto it = impl_->sprites.find(id);
     if (it == impl_->sprites.end()) return;
     auto& r = it->second;
     auto& m = *impl_;
-    if (m.keep([&](canvas_call& c) {
-            c.type = canvas_call::kind::sprite;
-            c.id = id, c.frame = frame;
-            c.v = {x, y, xscale, yscale};
-            c.col = blend, c.alpha = alpha;
-            c.level = m.sprite_level(r, frame, xscale, yscale);
-        }))
+    if (m.keep_sprite(canvas_call::kind::sprite, r, id, frame, {x, y, xscale, yscale}, xscale, yscale, blend,
+                      alpha))
         return;
     m.draw_region(r, frame, 0, 0, r.width, r.height, x - r.xorigin * xscale, y - r.yorigin * yscale, xscale,
-                  yscale, blend, alpha, true,
-                  m.replaying ? m.replay_level : m.sprite_level(r, frame, xscale, yscale));
+                  yscale, blend, alpha, true, m.drawn_level(r, frame, xscale, yscale));
 }
 
 void sdl_backend::draw_sprite_part(int id, int frame, double left, double top, double w, double h, double x,
@@ -303,20 +315,15 @@ void sdl_backend::draw_sprite_part(int id, int frame, double left, double top, d
     if (it == impl_->sprites.end()) return;
     auto& r = it->second;
     auto& m = *impl_;
-    if (m.keep([&](canvas_call& c) {
-            c.type = canvas_call::kind::sprite_part;
-            c.id = id, c.frame = frame;
-            c.v = {left, top, w, h, x, y, xscale, yscale};
-            c.col = blend, c.alpha = alpha;
-            c.level = m.sprite_level(r, frame, xscale, yscale);
-        }))
+    if (m.keep_sprite(canvas_call::kind::sprite_part, r, id, frame, {left, top, w, h, x, y, xscale, yscale},
+                      xscale, yscale, blend, alpha))
         return;
     // Clip the part to the sprite, moving its corner with it; SDL would stretch a clipped source instead.
     const double l = std::max(left, 0.0), t = std::max(top, 0.0);
     const double rr = std::min(left + w, double(r.width)), b = std::min(top + h, double(r.height));
     if (rr <= l || b <= t) return;
     m.draw_region(r, frame, l, t, rr - l, b - t, x + (l - left) * xscale, y + (t - top) * yscale, xscale, yscale,
-                  blend, alpha, false, m.replaying ? m.replay_level : m.sprite_level(r, frame, xscale, yscale));
+                  blend, alpha, false, m.drawn_level(r, frame, xscale, yscale));
 }
 
 }  // namespace platform::sdl
