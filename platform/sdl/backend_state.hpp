@@ -1,8 +1,7 @@
 #pragma once
 // The state of the SDL backend, shared by its sources: each of them implements one concern of
-// sdl_backend (canvas and presenting, the calls kept to the end of a frame, text, sprites, shapes, render
-// targets, the cache cap, window events, messages,
-// clock and services) on this one record.
+// sdl_backend on this one record (canvas and presenting, the calls kept to the end of a frame, text,
+// sprites, shapes, render targets, the cache cap, window events, messages, clock and services).
 #include "composer.hpp"
 #include "platform/letterbox.hpp"
 #include "platform/sdl_backend.hpp"
