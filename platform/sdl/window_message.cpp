@@ -2,6 +2,7 @@
 // a panel drawn over the canvas until the user taps or presses Enter, Escape or Space. Headless, the
 // message is only printed, so that no run ever waits for a person.
 #include "backend_state.hpp"
+#include "platform/draw.hpp"
 
 #include <algorithm>
 #include <cmath>
@@ -18,25 +19,6 @@ namespace {
 
 constexpr colour panel_colour = 0x301814;  // deep blue: red in the low byte
 constexpr colour ok_colour = 0x40AACD;     // gold
-
-// Words wrapped into lines no wider than `width` in the font; a word wider than that stands alone.
-std::vector<std::string> wrap(font_atlas& f, std::string_view text, double width) {
-    std::vector<std::string> lines(1);
-    std::size_t i = 0;
-    while (i < text.size()) {
-        const std::size_t end = std::min(text.find_first_of(" \n", i), text.size());
-        const std::string_view word = text.substr(i, end - i);
-        std::string& line = lines.back();
-        const std::string tried = line.empty() ? std::string(word) : line + " " + std::string(word);
-        if (line.empty() || f.width(tried) <= width)
-            line = tried;
-        else
-            lines.emplace_back(word);
-        if (end < text.size() && text[end] == '\n') lines.emplace_back();
-        i = end + 1;
-    }
-    return lines;
-}
 
 }  // namespace
 
@@ -62,7 +44,7 @@ void sdl_backend::draw_message() {
     font_atlas& f = *m.fonts[static_cast<std::size_t>(font)];
     const double cw = m.opts.canvas_w, ch = m.opts.canvas_h;
     const double margin = std::max(20.0, cw * 0.08), pad = margin / 2, line = f.height();
-    const std::vector<std::string> lines = wrap(f, m.message, cw - 2 * margin - 2 * pad);
+    const std::vector<std::string> lines = wrap_plain_text(*this, font, m.message, cw - 2 * margin - 2 * pad);
     const double h = (static_cast<double>(lines.size()) + 2) * line + 2 * pad;
     const double top = std::round((ch - h) / 2);
     fill_rect(0, 0, cw, ch, 0, 0.55);

@@ -29,11 +29,27 @@ void for_each_line(std::string_view text, F&& f) {
     }
 }
 
-// Greedy wrap at spaces; a word wider than the width stands alone on its line.
 std::vector<std::string> wrap_lines(std::string_view text, double wrap_width) {
-    std::vector<std::string> out;
+    return wrap_plain_text(gfx(), state().font, text, wrap_width);
+}
+
+void draw_lines(double x, double y, const std::vector<std::string>& lines, double line_sep) {
     backend& g = gfx();
-    const int font = state().font;
+    text_style style = current_style();
+    const double sep = line_sep < 0 ? g.line_height(style.font) : line_sep;
+    const double block = sep * static_cast<double>(lines.size());
+    // The block, not each line, is aligned vertically.
+    double top = y - (style.valign == 1 ? block / 2 : style.valign == 2 ? block : 0);
+    style.valign = 0;
+    for (const auto& line : lines) {
+        g.draw_text(x, top, line, style);
+        top += sep;
+    }
+}
+}  // namespace
+
+std::vector<std::string> wrap_plain_text(backend& g, int font, std::string_view text, double wrap_width) {
+    std::vector<std::string> out;
     for_each_line(text, [&](std::string_view para) {
         if (wrap_width < 0) {
             out.emplace_back(para);
@@ -58,21 +74,6 @@ std::vector<std::string> wrap_lines(std::string_view text, double wrap_width) {
     });
     return out;
 }
-
-void draw_lines(double x, double y, const std::vector<std::string>& lines, double line_sep) {
-    backend& g = gfx();
-    text_style style = current_style();
-    const double sep = line_sep < 0 ? g.line_height(style.font) : line_sep;
-    const double block = sep * static_cast<double>(lines.size());
-    // The block, not each line, is aligned vertically.
-    double top = y - (style.valign == 1 ? block / 2 : style.valign == 2 ? block : 0);
-    style.valign = 0;
-    for (const auto& line : lines) {
-        g.draw_text(x, top, line, style);
-        top += sep;
-    }
-}
-}  // namespace
 
 void set_backend(backend* g) { installed = g; }
 

@@ -3,7 +3,9 @@
 // Every call forwards to the backend installed with set_backend.
 #include "platform/backend.hpp"
 
+#include <string>
 #include <string_view>
+#include <vector>
 
 namespace platform {
 
@@ -36,6 +38,9 @@ double text_height();
 void draw_text(double x, double y, std::string_view utf8);
 // Plain wrapped text: words wrap at wrap_width (-1: only at "#"); line_sep -1 is the font's line height.
 void draw_text_ext(double x, double y, std::string_view utf8, double line_sep, double wrap_width);
+// The lines of plain text in a font of the backend: "#" starts a new line, and words wrap greedily at
+// spaces within wrap_width (-1: only at "#"); a word wider than the width stands alone on its line.
+std::vector<std::string> wrap_plain_text(backend& g, int font, std::string_view text, double wrap_width);
 
 // Sprites. frame -1 means the current animation frame of the object being drawn.
 void draw_sprite_ext(int sprite, int frame, double x, double y, double xscale = 1, double yscale = 1,
