@@ -1,0 +1,215 @@
+// Frames through the SDL backend, headless: screenshots, frames left undrawn when nothing changed, bad assets.
+#include "sdl_fixture.hpp"
+
+#include <SDL_image.h>
+
+#include <functional>
+#include <stdexcept>
+
+namespace {
+
+using namespace sdl_testing;
+
+// ==== frames and screenshots =======================================================================
+
+TEST_F(sdl_backend_test, screenshot_holds_the_last_finished_frame) {
+    gfx->fill_rect(10, 20, 30, 40, make_colour_rgb(12, 200, 99), 1);
+    gfx->end_frame();
+    gfx->begin_frame();
+    gfx->fill_rect(0, 0, 720, 1280, white, 1);  // the next frame, not finished
+    const auto path = (dir_ / "shot.png").string();
+    gfx->save_screenshot(path);
+    SDL_Surface* loaded = IMG_Load(path.c_str());
+    ASSERT_TRUE(loaded) << IMG_GetError();
+    SDL_Surface* png = SDL_ConvertSurfaceFormat(loaded, SDL_PIXELFORMAT_RGBA32, 0);
+    SDL_FreeSurface(loaded);
+    ASSERT_TRUE(png);
+    EXPECT_EQ(png->w, 720);
+    EXPECT_EQ(png->h, 1280);
+    const auto px = [&](int x, int y) {
+        const Uint8* p = static_cast<const Uint8*>(png->pixels) + y * png->pitch + x * 4;
+        return std::vector<int>{p[0], p[1], p[2], p[3]};
+    };
+    EXPECT_EQ(px(15, 25), (std::vector<int>{12, 200, 99, 255}));
+    EXPECT_EQ(px(5, 5), (std::vector<int>{0, 0, 0, 255}));
+    EXPECT_EQ(px(719, 1279), (std::vector<int>{0, 0, 0, 255}));
+    SDL_FreeSurface(png);
+    EXPECT_EQ(gfx->pixel(15, 25), 0xFF000000u | (99u << 16) | (200u << 8) | 12u);
+}
+
+TEST_F(sdl_backend_test, screenshot_to_an_unwritable_place_throws_naming_it) {
+#ifdef __EMSCRIPTEN__
+    GTEST_SKIP() << "node's file system gives its own reasons, not the C library's";
+#endif
+    gfx->end_frame();
+    std::ofstream(dir_ / "a file") << "";
+    const std::string path = (dir_ / "a file" / "shot.png").string();
+    try {
+        gfx->save_screenshot(path);
+        ADD_FAILURE() << "no exception";
+    } catch (const std::runtime_error& e) {
+        EXPECT_NE(std::string(e.what()).find(path + ": Not a directory"), std::string::npos) << e.what();
+    }
+}
+
+// ==== unchanged frames =============================================================================
+
+// A frame is drawn and presented only when it would show something else than the frame on screen: each
+// case changes one thing in a scene that is otherwise drawn again as it was.
+TEST_F(sdl_backend_test, only_frames_that_change_the_picture_are_drawn_and_presented) {
+    define_three_colour(20, 60, 90);
+    const int target = gfx->target_create(100, 40);
+    ASSERT_GE(target, 0);
+    struct scene {
+        std::string text = "Таро";
+        double card_scale = 1, veil_alpha = 0.5;
+    };
+    const auto draw = [&](const scene& sc) {
+        gfx->fill_rect(0, 0, 720, 1280, make_colour_rgb(20, 30, 60), 1);
+        gfx->draw_sprite(20, 0, 200, 300, sc.card_scale, sc.card_scale, white, 1);
+        gfx->draw_text(50, 50, sc.text, {0, white, 1, 0, 0});
+        gfx->draw_target(target, 400, 600, 1);
+        gfx->fill_rect(0, 1000, 720, 1280, 0, sc.veil_alpha);
+    };
+    const auto presents = [&](const scene& sc) {
+        const auto before = gfx->frames_presented();
+        draw(sc);
+        next_frame();
+        return gfx->frames_presented() - before;
+    };
+    const scene still;
+    ASSERT_EQ(presents(still), 1u);
+    const unsigned shown = gfx->pixel(200, 300);
+    EXPECT_EQ(presents(still), 0u);
+    EXPECT_EQ(presents(still), 0u);
+    EXPECT_EQ(gfx->pixel(200, 300), shown) << "the skipped frames leave the picture as it was";
+
+    // Each change is presented once; a changed scene drawn again is not; the scene as it was, once more.
+    struct change {
+        const char* what;
+        std::function<scene()> make;  // may also act on the backend
+        bool lasts = false;           // the change is to the backend, so the still scene keeps it
+    } changes[] = {
+        {"one character of a text", [] { return scene{"Тарo"}; }},
+        {"a sprite's scale (a card growing)",
+         [] {
+             return scene{"Таро", 1.05};
+         }},
+        {"a veil's alpha",
+         [] {
+             return scene{"Таро", 1, 0.6};
+         }},
+        {"a target drawn into again",
+         [&] {
+             EXPECT_TRUE(gfx->target_push(target));
+             gfx->clear(make_colour_rgb(200, 0, 0), 1);
+             gfx->target_pop();
+             return scene{};
+         },
+         true},
+        {"every target lost",
+         [&] {
+             gfx->lose_all_targets();
+             return scene{};
+         },
+         true},
+    };
+    for (const auto& c : changes) {
+        SCOPED_TRACE(c.what);
+        const scene changed = c.make();
+        EXPECT_EQ(presents(changed), 1u);
+        EXPECT_EQ(presents(changed), 0u);
+        if (!c.lasts) {
+            EXPECT_EQ(presents(still), 1u) << "and back";
+        }
+    }
+    draw(still);
+    gfx->end_frame();
+    gfx->resize(360, 640);  // from the next frame on
+    gfx->begin_frame();
+    EXPECT_EQ(presents(still), 1u) << "a new output size";
+    EXPECT_EQ(presents(still), 0u);
+}
+
+// A sprite held at a scale off the ladder is presented once more when, some frames on, its exact level
+// replaces the ladder's.
+TEST_F(sdl_backend_test, a_sprite_held_still_is_presented_again_when_its_exact_level_arrives) {
+    define_three_colour(20, 60, 90);
+    std::vector<int> presented;
+    for (int i = 0; i < 8; ++i) {
+        const auto before = gfx->frames_presented();
+        gfx->draw_sprite(20, 0, 300, 300, 0.93, 0.93, white, 1);
+        next_frame();
+        presented.push_back(static_cast<int>(gfx->frames_presented() - before));
+    }
+    EXPECT_EQ(presented, (std::vector<int>{1, 0, 0, 1, 0, 0, 0, 0}));
+}
+
+// Drawing into a target that the frame has already drawn onto the canvas shows it as it was when drawn,
+// as drawing at once would.
+TEST_F(sdl_backend_test, a_target_changed_after_it_was_drawn_shows_as_it_was) {
+    const auto frame_with = [&](platform::sdl::sdl_backend& g) {
+        const int t = g.target_create(50, 50);
+        g.target_push(t);
+        g.clear(make_colour_rgb(0, 200, 0), 1);
+        g.target_pop();
+        g.draw_target(t, 10, 10, 1);
+        g.target_push(t);
+        g.clear(make_colour_rgb(200, 0, 0), 1);
+        g.target_pop();
+        g.draw_target(t, 100, 10, 1);
+        g.fill_rect(0, 0, 5, 5, white, 1);
+        g.end_frame();
+        return std::vector<unsigned>{g.pixel(20, 20), g.pixel(110, 20), g.pixel(2, 2)};
+    };
+    const auto kept = frame_with(*gfx);
+    gfx.reset();
+    platform::sdl::options o;
+    o.headless = true;
+    o.skip_unchanged = false;
+    platform::sdl::sdl_backend at_once(o);
+    at_once.begin_frame();
+    EXPECT_EQ(kept, frame_with(at_once));
+    EXPECT_EQ(kept[0] & 0xFFFFFFu, 200u << 8);
+}
+
+// ==== bad assets ===================================================================================
+
+TEST_F(sdl_backend_test, unreadable_assets_throw_naming_the_file) {
+    const auto expect_throw_naming = [](const std::string& file, auto&& f) {
+        try {
+            f();
+            ADD_FAILURE() << "no exception for " << file;
+        } catch (const std::runtime_error& e) {
+            EXPECT_NE(std::string(e.what()).find(file), std::string::npos) << e.what();
+        }
+    };
+    const std::string missing_font = (dir_ / "missing.otf").string();
+    expect_throw_naming(missing_font, [&] { gfx->define_font(4, {"f_menu", missing_font, 30}); });
+    const std::string not_a_font = write("not_a_font.otf", "hello");
+    expect_throw_naming(not_a_font, [&] { gfx->define_font(4, {"f_menu", not_a_font, 30}); });
+
+    platform::sprite_def d;
+    d.name = "broken";
+    d.width = d.height = 10;
+    const std::string missing_svg = (dir_ / "missing.svg").string();
+    d.frames = {{platform::svg_layer{write("fine.svg", dark_svg), 0, 0, 10, 10}},
+                {platform::svg_layer{missing_svg, 0, 0, 10, 10}}};
+    expect_throw_naming(missing_svg, [&] { gfx->define_sprite(8, d); });
+    EXPECT_FALSE(gfx->sprite(8).exists);
+
+    // A file that is there but is no SVG stops start-up too, rather than the first frame that draws it.
+    const std::string garbage = write("garbage.svg", "this is not an svg");
+    d.frames = {{platform::svg_layer{garbage, 0, 0, 10, 10}}};
+    expect_throw_naming(garbage, [&] { gfx->define_sprite(8, d); });
+    EXPECT_FALSE(gfx->sprite(8).exists);
+
+    d.frames = {{platform::text_layer{9, "I", 5, 5, white, 0}}};
+    gfx->define_sprite(8, d);
+    expect_throw_naming("font 9", [&] {
+        gfx->draw_sprite(8, 0, 0, 0, 1, 1, white, 1);
+        gfx->end_frame();  // the canvas's calls are drawn at the end of the frame
+    });
+}
+
+}  // namespace

@@ -1,0 +1,333 @@
+// SDL input, the window on the offscreen driver, the display check and the system services.
+#include "sdl_fixture.hpp"
+
+#include <optional>
+
+namespace {
+
+using namespace sdl_testing;
+
+// ==== input ========================================================================================
+
+TEST_F(sdl_backend_test, sdl_input_becomes_canvas_events_and_system_keys) {
+    using kind = platform::input_event::kind;
+    std::vector<SDL_Event> in;
+    const auto mouse = [&](Uint32 type, Uint8 button, int x, int y, Uint32 which = 0) {
+        SDL_Event e{};
+        e.type = type;
+        e.button.button = button;
+        e.button.x = x;
+        e.button.y = y;
+        e.button.which = which;
+        in.push_back(e);
+    };
+    const auto motion = [&](int x, int y, Uint32 which = 0) {
+        SDL_Event e{};
+        e.type = SDL_MOUSEMOTION;
+        e.motion.x = x;
+        e.motion.y = y;
+        e.motion.which = which;
+        in.push_back(e);
+    };
+    const auto finger = [&](Uint32 type, SDL_FingerID id, float x, float y) {
+        SDL_Event e{};
+        e.type = type;
+        e.tfinger.touchId = 1;
+        e.tfinger.fingerId = id;
+        e.tfinger.x = x;
+        e.tfinger.y = y;
+        in.push_back(e);
+    };
+    const auto key = [&](Uint32 type, SDL_Keycode sym, SDL_Scancode sc = SDL_SCANCODE_UNKNOWN, Uint8 repeat = 0) {
+        SDL_Event e{};
+        e.type = type;
+        e.key.keysym.sym = sym;
+        e.key.keysym.scancode = sc;
+        e.key.repeat = repeat;
+        in.push_back(e);
+    };
+    mouse(SDL_MOUSEBUTTONDOWN, SDL_BUTTON_LEFT, 100, 200);
+    motion(110, 210);
+    mouse(SDL_MOUSEBUTTONUP, SDL_BUTTON_LEFT, 120, 220);
+    mouse(SDL_MOUSEBUTTONDOWN, SDL_BUTTON_RIGHT, 1, 1);                    // not the pointer
+    mouse(SDL_MOUSEBUTTONDOWN, SDL_BUTTON_LEFT, 2, 2, SDL_TOUCH_MOUSEID);  // SDL's copy of a touch
+    motion(3, 3, SDL_TOUCH_MOUSEID);
+    finger(SDL_FINGERDOWN, 7, 0.5f, 0.25f);
+    finger(SDL_FINGERDOWN, 8, 0.1f, 0.1f);  // a second finger is not the pointer
+    finger(SDL_FINGERMOTION, 8, 0.2f, 0.2f);
+    finger(SDL_FINGERMOTION, 7, 0.5f, 0.5f);
+    finger(SDL_FINGERUP, 8, 0.2f, 0.2f);
+    finger(SDL_FINGERUP, 7, 0.75f, 0.5f);
+    key(SDL_KEYDOWN, SDLK_ESCAPE);
+    key(SDL_KEYUP, SDLK_ESCAPE);
+    key(SDL_KEYDOWN, SDLK_BACKSPACE);
+    key(SDL_KEYDOWN, SDLK_AC_BACK, SDL_SCANCODE_AC_BACK);
+    key(SDL_KEYDOWN, SDLK_RETURN);
+    key(SDL_KEYDOWN, SDLK_KP_ENTER);
+    key(SDL_KEYDOWN, SDLK_TAB);
+    key(SDL_KEYDOWN, SDLK_F1);
+    key(SDL_KEYDOWN, SDLK_a);
+    key(SDL_KEYDOWN, SDLK_a, SDL_SCANCODE_A, 1);  // auto-repeat
+    key(SDL_KEYDOWN, SDLK_COMMA);                 // no key code: it types a character
+    SDL_Event text{};
+    text.type = SDL_TEXTINPUT;
+    SDL_strlcpy(text.text.text, "ё", sizeof text.text.text);
+    in.push_back(text);
+    SDL_Event quit{};
+    quit.type = SDL_QUIT;
+    in.push_back(quit);
+
+    std::vector<platform::input_event> drain;
+    gfx->poll_events(drain);  // whatever SDL queued at start
+    for (auto& e : in) ASSERT_EQ(SDL_PushEvent(&e), 1) << SDL_GetError();
+    std::vector<platform::input_event> out;
+    gfx->poll_events(out);
+
+    struct want {
+        kind type;
+        double x = 0, y = 0;
+        int key = 0;
+        std::string text;
+    };
+    const auto at_ = [](kind k, double x, double y) { return want{k, x, y, 0, {}}; };
+    const auto down = [](int code) { return want{kind::key_down, 0, 0, code, {}}; };
+    // Headless, the window is the canvas: window pixels are canvas pixels.
+    const std::vector<want> expected = {
+        at_(kind::press, 100, 200),
+        at_(kind::move, 110, 210),
+        at_(kind::release, 120, 220),
+        at_(kind::press, 360, 320),
+        at_(kind::move, 360, 640),
+        at_(kind::release, 540, 640),
+        down(8),
+        want{kind::key_up, 0, 0, 8, {}},
+        down(8),
+        down(8),
+        down(13),
+        down(13),
+        down(9),
+        down(112),
+        down('A'),
+        want{kind::text, 0, 0, 0, "ё"},
+        want{kind::quit, 0, 0, 0, {}},
+    };
+    ASSERT_EQ(out.size(), expected.size());
+    for (std::size_t i = 0; i < out.size(); ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(out[i].type, expected[i].type);
+        EXPECT_NEAR(out[i].x, expected[i].x, 1e-3);
+        EXPECT_NEAR(out[i].y, expected[i].y, 1e-3);
+        EXPECT_EQ(out[i].key, expected[i].key);
+        EXPECT_EQ(out[i].text, expected[i].text);
+    }
+}
+
+// Key codes name keys whatever the layout types: letters are their upper-case codes, so typing "p" is
+// never F1, and a Russian layout's "з" on the P key is the P key too.
+TEST_F(sdl_backend_test, keys_become_the_codes_that_name_them) {
+    struct key_case {
+        SDL_Scancode scancode;
+        SDL_Keycode sym;
+        int code;
+    };
+    std::vector<key_case> cases = {
+        {SDL_SCANCODE_P, SDLK_p, 'P'},
+        {SDL_SCANCODE_P, 0x437, 'P'},  // "з" on a Russian layout
+        {SDL_SCANCODE_ESCAPE, SDLK_ESCAPE, 8},
+        {SDL_SCANCODE_BACKSPACE, SDLK_BACKSPACE, 8},
+        {SDL_SCANCODE_AC_BACK, SDLK_AC_BACK, 8},
+        {SDL_SCANCODE_RETURN, SDLK_RETURN, 13},
+        {SDL_SCANCODE_KP_ENTER, SDLK_KP_ENTER, 13},
+        {SDL_SCANCODE_TAB, SDLK_TAB, 9},
+        {SDL_SCANCODE_SPACE, SDLK_SPACE, 32},
+        {SDL_SCANCODE_F1, SDLK_F1, 112},
+        {SDL_SCANCODE_F12, SDLK_F12, 123},
+        {SDL_SCANCODE_KP_7, SDLK_KP_7, '7'},
+        {SDL_SCANCODE_COMMA, SDLK_COMMA, -1},
+        {SDL_SCANCODE_LSHIFT, SDLK_LSHIFT, -1},
+        {SDL_SCANCODE_UNKNOWN, SDLK_q, 'Q'},  // pushed without a scancode
+        {SDL_SCANCODE_UNKNOWN, SDLK_F1, 112},
+    };
+    for (int i = 0; i < 26; ++i)
+        cases.push_back({static_cast<SDL_Scancode>(SDL_SCANCODE_A + i), SDLK_a + i, 'A' + i});
+    for (int i = 0; i < 10; ++i)
+        cases.push_back(
+            {i == 0 ? SDL_SCANCODE_0 : static_cast<SDL_Scancode>(SDL_SCANCODE_1 + i - 1), SDLK_0 + i, '0' + i});
+    std::vector<platform::input_event> out;
+    gfx->poll_events(out);  // whatever SDL queued at start
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << "scancode " << c.scancode << ", symbol " << c.sym);
+        SDL_Event e{};
+        e.type = SDL_KEYDOWN;
+        e.key.keysym.scancode = c.scancode;
+        e.key.keysym.sym = c.sym;
+        ASSERT_EQ(SDL_PushEvent(&e), 1);
+        out.clear();
+        gfx->poll_events(out);
+        if (c.code < 0) {
+            EXPECT_TRUE(out.empty());
+        } else {
+            ASSERT_EQ(out.size(), 1u);
+            EXPECT_EQ(out[0].type, platform::input_event::kind::key_down);
+            EXPECT_EQ(out[0].key, c.code);
+        }
+    }
+}
+
+// ==== windowed =====================================================================================
+
+TEST_F(sdl_window_test, pointer_maps_through_the_letterbox_of_the_window) {
+    SDL_SetWindowSize(window, 1000, 1000);
+    std::vector<platform::input_event> events;
+    windowed->poll_events(events);
+    // 1000 x 1000 holds the canvas at 0.78125 with bars of 218.75 px left and right.
+    SDL_Event e{};
+    e.type = SDL_MOUSEBUTTONDOWN;
+    e.button.button = SDL_BUTTON_LEFT;
+    e.button.x = 296;
+    e.button.y = 156;
+    SDL_PushEvent(&e);
+    SDL_Event f{};
+    f.type = SDL_FINGERDOWN;
+    f.tfinger.touchId = 1;
+    f.tfinger.x = 0.5f;
+    f.tfinger.y = 0.5f;
+    SDL_PushEvent(&f);
+    events.clear();
+    windowed->poll_events(events);
+    ASSERT_EQ(events.size(), 2u);
+    EXPECT_NEAR(events[0].x, (296 - 218.75) / 0.78125, 1e-6);
+    EXPECT_NEAR(events[0].y, 156 / 0.78125, 1e-6);
+    EXPECT_NEAR(events[1].x, 360, 1e-3);  // the middle of the window is the middle of the canvas
+    EXPECT_NEAR(events[1].y, 640, 1e-3);
+    windowed->begin_frame();
+    windowed->end_frame();  // presents into the resized window
+}
+
+TEST_F(sdl_window_test, a_windowed_frame_matches_the_headless_one) {
+    define_three_colour(7, 40, 20);
+    const auto sprite_svg = (dir_ / "three.svg").string();
+    platform::sprite_def d;
+    d.name = "three";
+    d.width = 40;
+    d.height = 20;
+    d.frames = {{platform::svg_layer{sprite_svg, 0, 0, 40, 20}}};
+    windowed->define_sprite(7, d);
+    gfx->define_sprite(7, d);
+    SDL_SetWindowSize(window, 720, 1280);  // the output at the canvas's own scale, as headless
+    std::vector<platform::input_event> events;
+    windowed->poll_events(events);
+    for (auto* b : {gfx.get(), windowed.get()}) {
+        b->begin_frame();
+        b->clear(indigo, 1);
+        platform::text_style st;
+        st.col = gold;
+        b->draw_text(40, 100, "Гадание на картах Таро", st);
+        st.alpha = 0.5;
+        b->draw_text(40, 150, "полупрозрачная строка", st);
+        const int t = b->target_create(300, 40);
+        ASSERT_TRUE(b->target_push(t));
+        b->clear(make_colour_rgb(59, 42, 107), 1);
+        st.alpha = 1;
+        b->draw_text(4, 2, "в цели", st);
+        b->target_pop();
+        b->draw_target(t, 40, 220, 1);
+        b->draw_sprite(7, 0, 400, 400, 1, 1, white, 1);
+        b->draw_sprite(7, 0, 500, 400, -1, 1, white, 1);
+        b->fill_rect(40, 300, 200, 340, red, 0.5);
+        b->end_frame();
+    }
+    int differ = 0, inked = 0;
+    for (int y = 0; y < 500; ++y)
+        for (int x = 0; x < 720; ++x) {
+            const rgb h = of_pixel(gfx->pixel(x, y)), w = of_pixel(windowed->pixel(x, y));
+            inked += !h.near(of(indigo), 0);
+            // SDL's software blits truncate at every step, up to 4 below a rounded blend on faint edges.
+            if (!h.near(w, 4) && differ++ < 5) ADD_FAILURE() << x << "," << y << ": " << h << " vs " << w;
+        }
+    EXPECT_GT(inked, 3000);
+    EXPECT_EQ(differ, 0);
+}
+
+TEST(sdl_display, available_follows_the_video_driver_and_the_display_variables) {
+    // Without any of them there is nowhere to open a window; with SDL_VIDEODRIVER SDL is told where.
+    const char* names[] = {"SDL_VIDEODRIVER", "DISPLAY", "WAYLAND_DISPLAY"};
+    std::vector<std::pair<std::string, std::optional<std::string>>> saved;
+    for (const char* n : names) {
+        const char* v = std::getenv(n);
+        saved.emplace_back(n, v ? std::optional<std::string>(v) : std::nullopt);
+        unsetenv(n);
+    }
+    EXPECT_FALSE(platform::sdl::display_available());
+    setenv("SDL_VIDEODRIVER", "offscreen", 1);
+    EXPECT_TRUE(platform::sdl::display_available());
+    for (const auto& [n, v] : saved) {
+        if (v)
+            setenv(n.c_str(), v->c_str(), 1);
+        else
+            unsetenv(n.c_str());
+    }
+}
+
+// ==== services =====================================================================================
+
+// The offscreen driver has no message box, as an X server without a window manager has none: the message
+// is then drawn in the window, takes the input while it is up, and a click closes it.
+TEST_F(sdl_window_test, a_message_the_system_cannot_show_is_shown_in_the_window) {
+#ifdef __EMSCRIPTEN__
+    GTEST_SKIP() << "emscripten's SDL shows a message box with the browser's alert(), which node has not";
+#endif
+    const auto frame = [&] {
+        windowed->begin_frame();
+        windowed->fill_rect(0, 0, 720, 1280, make_colour_rgb(0, 80, 0), 1);
+        windowed->end_frame();
+    };
+    const auto centre = [&] {
+        const int w = windowed->frame_width(), h = windowed->frame_height();
+        return of_pixel(windowed->pixel(w / 2, h / 2 + h / 40));
+    };
+    frame();
+    EXPECT_EQ(centre().g, 80);
+    testing::internal::CaptureStdout();
+    windowed->show_message("TEST MESSAGE");
+    EXPECT_NE(testing::internal::GetCapturedStdout().find("message: TEST MESSAGE"), std::string::npos);
+    frame();
+    const rgb panel = centre();
+    EXPECT_GT(panel.b, panel.g) << "the panel covers the middle of the canvas";
+    int white_ink = 0;
+    for (int y = 0; y < windowed->frame_height(); ++y)
+        for (int x = 0; x < windowed->frame_width(); ++x)
+            if (const rgb p = of_pixel(windowed->pixel(x, y)); std::min({p.r, p.g, p.b}) > 200) ++white_ink;
+    EXPECT_GT(white_ink, 50) << "its text";
+
+    const auto push = [](Uint32 type) {
+        SDL_Event e{};
+        e.type = type;
+        e.button.button = SDL_BUTTON_LEFT;
+        e.button.x = e.button.y = 10;
+        ASSERT_EQ(SDL_PushEvent(&e), 1);
+    };
+    std::vector<platform::input_event> events;
+    windowed->poll_events(events);
+    events.clear();
+    push(SDL_MOUSEBUTTONDOWN);
+    push(SDL_MOUSEBUTTONUP);
+    windowed->poll_events(events);
+    EXPECT_TRUE(events.empty()) << "the click that closes it reaches nothing beneath";
+    frame();
+    EXPECT_EQ(centre().g, 80) << "closed";
+}
+
+TEST_F(sdl_backend_test, headless_services_log_instead_of_blocking) {
+#ifdef __EMSCRIPTEN__
+    GTEST_SKIP() << "under node the program's stdout and stderr are node's own, which GoogleTest cannot capture";
+#endif
+    testing::internal::CaptureStdout();
+    gfx->show_message("Нет соединения");
+    gfx->open_url("https://example.org/таро");
+    const std::string said = testing::internal::GetCapturedStdout();
+    EXPECT_NE(said.find("message: Нет соединения\n"), std::string::npos) << said;
+    EXPECT_NE(said.find("open URL: https://example.org/таро\n"), std::string::npos) << said;
+}
+
+}  // namespace
