@@ -1,7 +1,7 @@
 # The WebAssembly build, configured through emcmake (scripts/setup --web): the SDL2, FreeType, SDL2_ttf,
-# SDL2_image and libhyphen of scripts/wasm-libraries (built with threads for the site), found through TAROT_WASM_PREFIX, exceptions on
-# (the code throws), and memory that grows. Test programs run under node (ctest's emulator) with the
-# real file system, so they read the build tree as native tests do.
+# SDL2_image, libhyphen and SQLite of scripts/wasm-libraries (built with threads for the site), found
+# through TAROT_WASM_PREFIX, exceptions on (the code throws), and memory that grows. Test programs run
+# under node (ctest's emulator) with the real file system, so they read the build tree as native tests do.
 if(NOT EMSCRIPTEN)
   return()
 endif()

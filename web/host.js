@@ -4,6 +4,9 @@
 //   messages     the program's messages shown in the page, never as a blocking alert
 //   drawing      the software canvas put on the page; a lost WebGL context handed to the program
 //   offline      the service worker that keeps the site for the next start without a network
+//   typing       a text box over the canvas, for a phone's keyboard
+//   files        downloads and uploads for the program
+//   storage      the data folder kept in IndexedDB, one tab writing at a time
 // The page's URL may carry ?software (draw on the CPU: the same pixels as the native headless run),
 // ?seed=N (repeatable decks, TAROT_RANDOM_SEED, for tests) and ?frame_log (each frame's time logged to
 // /tmp/frames.log of the program's memory, TAROT_FRAME_LOG, for measuring) and ?inline_art (art composed
@@ -101,6 +104,238 @@ const tarot_host = (() => {
     if (window.Module && Module.calledRun) Module._tarot_host_context_restored();
   });
 
+  // ---- typing: the page's text box over the canvas
+  // A phone's keyboard comes up only for a text field of the page, and SDL 2.26 has none under
+  // emscripten: while a screen takes typed text, the program lays this box over the part of its canvas
+  // where the text is drawn. The box is see-through, as the program draws the text itself, unless the
+  // keyboard would hide that part: then the box stands above the keyboard and shows the text. What is
+  // typed reaches the program as from a keyboard (tarot_host_type): each change of the box's text as
+  // Backspaces and the new text after what stayed the same, a new line as Enter. Only the box's input
+  // events count, since Android keyboards send composed text and key code 229 rather than keys. SDL takes
+  // keys on the whole window and cancels Backspace there, so the box's keys stop at the box, before SDL's
+  // handlers, except the ones a program answers rather than the box (Escape, Tab, F1-F12).
+  const box = document.getElementById('typing');
+  let typing = null;  // {x, y, w, h, cw, ch}: the part of the canvas, and the canvas's size
+  let typed = '';     // what the program has of the box's text
+  host.begin_typing = (x, y, w, h, cw, ch, text) => {
+    typing = {x, y, w, h, cw, ch};
+    box.value = typed = text;
+    box.hidden = false;
+    place_box();
+    box.focus({preventScroll: true});
+    box.setSelectionRange(text.length, text.length);
+  };
+  host.end_typing = () => {
+    if (!typing) return;
+    typing = null;
+    box.blur();
+    box.hidden = true;
+    canvas.focus();
+  };
+  box.addEventListener('input', () => {
+    if (!typing || !window.Module || !Module.calledRun) return;
+    const was = Array.from(typed), now = Array.from(box.value);  // characters, as the program counts them
+    let same = 0;
+    while (same < was.length && same < now.length && was[same] === now[same]) same++;
+    typed = box.value;
+    Module.ccall('tarot_host_type', null, ['number', 'string'], [was.length - same, now.slice(same).join('')]);
+  });
+  const program_keys = new Set(['Escape', 'Tab', 'F1', 'F2', 'F3', 'F4', 'F5', 'F6', 'F7', 'F8', 'F9', 'F10', 'F11', 'F12']);
+  for (const type of ['keydown', 'keypress', 'keyup'])
+    box.addEventListener(type, (e) => {
+      if (!program_keys.has(e.key)) e.stopPropagation();
+    });
+  // Where the box goes: the canvas's part through the letterbox, in CSS pixels of the page, then moved up
+  // above the on-screen keyboard, which shrinks the visual viewport.
+  function place_box() {
+    if (!typing) return;
+    const r = canvas.getBoundingClientRect();
+    const s = Math.min(r.width / typing.cw, r.height / typing.ch);
+    const left = r.left + (r.width - typing.cw * s) / 2 + typing.x * s;
+    let top = r.top + (r.height - typing.ch * s) / 2 + typing.y * s;
+    let height = typing.h * s;
+    const view = window.visualViewport;
+    const bottom = view ? view.offsetTop + view.height : innerHeight;
+    const covered = top + height > bottom + 1;
+    if (covered) {
+      height = Math.min(height, view ? view.height : innerHeight);
+      top = Math.max(view ? view.offsetTop : 0, bottom - height);
+    }
+    box.classList.toggle('shown', covered);
+    Object.assign(box.style, {left: left + 'px', top: top + 'px', width: typing.w * s + 'px', height: height + 'px',
+                              fontSize: Math.max(16, 28 * s) + 'px'});  // under 16 px a phone zooms into the box
+  }
+  addEventListener('resize', place_box);
+  window.visualViewport?.addEventListener('resize', place_box);
+  window.visualViewport?.addEventListener('scroll', place_box);
+
+  // ---- files: a download of what the program offers, and a file the user chooses for it
+  // Both follow a tap on the program's control, whose user activation the browser asks for.
+  host.offer_file = (name, type, bytes) => {
+    const url = URL.createObjectURL(new Blob([bytes], {type}));
+    const a = document.createElement('a');
+    a.href = url;
+    a.download = name;
+    a.hidden = true;
+    document.body.appendChild(a);
+    a.click();
+    a.remove();
+    setTimeout(() => URL.revokeObjectURL(url), 60000);
+  };
+  const chooser = Object.assign(document.createElement('input'), {type: 'file', hidden: true});
+  document.body.appendChild(chooser);
+  const largest_file = 64 << 20;  // far more than any journal; a mistaken pick must not fill the memory
+  host.ask_for_file = (type, path) => {
+    chooser.accept = type;
+    chooser.value = '';
+    chooser.onchange = async () => {
+      const file = chooser.files[0];
+      if (!file) return;
+      if (file.size > largest_file) return host.show_message(`Файл «${file.name}» слишком велик.`);
+      Module.FS.writeFile(path, new Uint8Array(await file.arrayBuffer()));
+      Module._tarot_host_file_chosen();
+    };
+    chooser.click();
+  };
+
+  // ---- storage: the data folder kept in IndexedDB
+  // A program's data folder (SDL_GetPrefPath: /libsdl/ORG/APP/) lies in memory unless a file system
+  // that lasts is mounted there: IDBFS at /libsdl, loaded before main runs. IDBFS saves whole files, so
+  // a tab saving its copy of the journal over another's would lose the other's readings. So one tab
+  // writes at a time, under a Web Lock, and first reads in every file that another tab saved since (the
+  // newer copy of a file wins); it saves right after, before letting go. A save also runs when the page
+  // is hidden, as phones often close a page without an unload event.
+  const data_root = '/libsdl', idb_store = 'FILE_DATA';  // IDBFS names its database after the mount point
+  const storage = host.storage = {
+    loaded: false,    // the first load has finished (nothing is saved before it)
+    saves: 0,         // saves to IndexedDB that finished
+    dirty: false,     // a commit not saved yet
+    persisted: null,  // what navigator.storage.persist() answered at the first save
+    failure: '',      // why the data cannot be kept, once known
+  };
+  const locks = navigator.locks || {  // without a secure context there are no Web Locks: one tab's order
+    tail: Promise.resolve(),
+    request(name, task) {
+      const run = this.tail.then(task);
+      this.tail = run.catch(() => {});
+      return run;
+    },
+  };
+  const exclusively = (task) => locks.request('tarot-data', task);
+
+  function failed(what, e) {
+    const why = `${what}: ${e && e.message ? e.message : e}`;
+    console.error('storage: ' + why);
+    if (storage.failure) return;
+    storage.failure = why;
+    host.show_message('Браузер не даёт сохранить данные (' + why + ').');
+  }
+
+  const syncfs = (populate) => new Promise((ok, no) => Module.FS.syncfs(populate, (e) => (e ? no(e) : ok())));
+
+  function mount() {
+    Module.FS.mkdir(data_root);
+    Module.FS.mount(Module.IDBFS, {}, data_root);
+    Module.addRunDependency('tarot-storage');
+    syncfs(true).catch((e) => failed('reading', e)).finally(() => {
+      storage.loaded = true;
+      Module.removeRunDependency('tarot-storage');
+    });
+  }
+
+  // IDBFS's own database, opened once for reading what other tabs saved.
+  let database = null;
+  function open_database() {
+    database ||= new Promise((ok, no) => {
+      const r = indexedDB.open(data_root);
+      r.onsuccess = () => {
+        r.result.onversionchange = () => { r.result.close(); database = null; };
+        ok(r.result);
+      };
+      r.onerror = () => no(r.error);
+    });
+    return database;
+  }
+  const request = (r) => new Promise((ok, no) => { r.onsuccess = () => ok(r.result); r.onerror = () => no(r.error); });
+
+  // Every file saved in IndexedDB after this tab's copy was made, read in over it, in place: a file open
+  // in the program stays open and reads the new bytes. Nothing here is removed.
+  async function read_newer() {
+    const db = await open_database();
+    const store = db.transaction(idb_store, 'readonly').objectStore(idb_store);
+    const newer = [];
+    await new Promise((ok, no) => {
+      const r = store.index('timestamp').openKeyCursor();
+      r.onerror = () => no(r.error);
+      r.onsuccess = () => {
+        const c = r.result;
+        if (!c) return ok();
+        const path = c.primaryKey, time = c.key.getTime();
+        const here = Module.FS.analyzePath(path);
+        if (!here.exists || here.object.timestamp < time) newer.push(path);
+        c.continue();
+      };
+    });
+    for (const path of newer.sort()) {  // folders before the files in them
+      const e = await request(db.transaction(idb_store, 'readonly').objectStore(idb_store).get(path));
+      if (!e) continue;
+      if (Module.FS.isDir(e.mode)) Module.FS.mkdirTree(path, e.mode);
+      else Module.FS.writeFile(path, e.contents);
+      Module.FS.chmod(path, e.mode);
+      Module.FS.utime(path, e.timestamp.getTime(), e.timestamp.getTime());
+    }
+  }
+
+  async function save() {
+    storage.dirty = false;
+    await syncfs(false);
+    storage.saves++;
+    if (storage.persisted === null && navigator.storage?.persist) {
+      storage.persisted = false;
+      navigator.storage.persist().then((granted) => { storage.persisted = granted; }, () => {});
+    }
+  }
+
+  // Writes wait for this tab's turn: then the program runs them (tarot_host_storage_write) and the
+  // commits are saved. Asked for again while waiting, it still runs once.
+  let write_waiting = false, writing = false;
+  host.storage_write_wanted = () => {
+    if (write_waiting) return;
+    write_waiting = true;
+    exclusively(async () => {
+      write_waiting = false;
+      if (!storage.failure) await read_newer().catch((e) => failed('reading', e));
+      writing = true;
+      try {
+        Module._tarot_host_storage_write();
+      } finally {
+        writing = false;
+      }
+      if (storage.dirty && !storage.failure) await save().catch((e) => failed('saving', e));
+    });
+  };
+
+  // After each commit. One the program made in its turn is saved at the end of that turn; any other in a
+  // turn of its own, coalesced with those already waiting.
+  let save_waiting = false;
+  host.storage_committed = () => {
+    storage.dirty = true;
+    if (!writing) save_soon();
+  };
+  function save_soon() {
+    if (!storage.loaded || save_waiting || storage.failure) return;
+    save_waiting = true;
+    exclusively(async () => {
+      save_waiting = false;
+      if (!storage.dirty) return;
+      await read_newer();
+      await save();
+    }).catch((e) => failed('saving', e));
+  }
+  document.addEventListener('visibilitychange', () => {
+    if (document.visibilityState === 'hidden') save_soon();
+  });
+
   // ---- loading
   function load_script(src) {
     return new Promise((resolve, reject) => {
@@ -121,7 +356,7 @@ const tarot_host = (() => {
     if (params.has('inline_art')) env.TAROT_COMPOSING = 'inline';
     window.Module = {
       canvas,
-      preRun: [() => Object.assign(Module.ENV, env)],
+      preRun: [() => Object.assign(Module.ENV, env), mount],
       print: (t) => console.log(t),
       printErr: (t) => console.error(t),
       onAbort: (what) => say('Ошибка: ' + what),

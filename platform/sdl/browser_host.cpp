@@ -23,6 +23,7 @@ program* running = nullptr;  // the page's for good, once run
 
 void frame(void* arg) {
     auto& p = *static_cast<program*>(arg);
+    page::deliver_chosen_file();
     step_frame(*p.r);
     if (p.gfx->frame_presented()) page::presented(p.r->screen_name());
     page::frame_done(p.r->quit_requested());

@@ -1,9 +1,17 @@
-// The calls between the program and its page (web/host.js). The page calls in through the two C
-// functions at the end: the history Back and a restored WebGL context.
+// The calls between the program and its page (web/host.js). The page calls in through the C functions
+// at the end: the history Back, a restored WebGL context, what was typed into its text box and the file
+// the user chose.
 #include "browser_page.hpp"
 
 #include <SDL.h>
 #include <emscripten.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <fstream>
+#include <iterator>
+#include <string_view>
+#include <utility>
 
 // The page's side of each call, in web/host.js.
 // The memory's buffer as it is now: with threads another thread may have grown it since the page's views
@@ -13,11 +21,50 @@ EM_JS(void, js_put_pixels, (const void* argb, int w, int h, int x, int y),
 EM_JS(void, js_show_message, (const char* text), { tarot_host.show_message(UTF8ToString(text)); });
 EM_JS(void, js_frame_done, (int quitting), { tarot_host.frame_done(quitting != 0); });
 EM_JS(void, js_presented, (const char* screen), { tarot_host.presented(UTF8ToString(screen)); });
+EM_JS(void, js_begin_typing, (double x, double y, double w, double h, int cw, int ch, const char* text),
+      { tarot_host.begin_typing(x, y, w, h, cw, ch, UTF8ToString(text)); });
+EM_JS(void, js_end_typing, (), { tarot_host.end_typing(); });
+// A copy of the bytes: with threads the memory is shared, and a Blob may not be made from a view of it.
+EM_JS(void, js_offer_file, (const char* name, const char* type, const char* bytes, size_t size), {
+    tarot_host.offer_file(UTF8ToString(name), UTF8ToString(type),
+                          new Uint8Array(wasmMemory.buffer, bytes, size).slice());
+});
+EM_JS(void, js_ask_for_file, (const char* type, const char* path),
+      { tarot_host.ask_for_file(UTF8ToString(type), UTF8ToString(path)); });
 
 namespace platform::sdl::page {
 
 namespace {
 std::function<void()> context_restored;
+// Where the page puts the file chosen, and who gets it.
+constexpr const char* chosen_path = "/tmp/tarot-chosen-file";
+std::function<void(std::string)> file_wanted;
+bool file_arrived = false;
+
+void push_key(SDL_Scancode scancode, SDL_Keycode sym) {
+    for (const Uint32 type : {SDL_KEYDOWN, SDL_KEYUP}) {
+        SDL_Event e{};
+        e.type = type;
+        e.key.state = type == SDL_KEYDOWN ? SDL_PRESSED : SDL_RELEASED;
+        e.key.keysym.scancode = scancode;
+        e.key.keysym.sym = sym;
+        SDL_PushEvent(&e);
+    }
+}
+
+// Text as SDL's text events carry it: pieces of at most 31 bytes, each cut between two characters.
+void push_text(std::string_view text) {
+    while (!text.empty()) {
+        std::size_t n = std::min(text.size(), std::size_t{SDL_TEXTINPUTEVENT_TEXT_SIZE - 1});
+        while (n < text.size() && n > 0 && (static_cast<unsigned char>(text[n]) & 0xC0) == 0x80) --n;
+        if (n == 0) n = std::min(text.size(), std::size_t{SDL_TEXTINPUTEVENT_TEXT_SIZE - 1});  // not UTF-8
+        SDL_Event e{};
+        e.type = SDL_TEXTINPUT;
+        text.substr(0, n).copy(e.text.text, n);
+        SDL_PushEvent(&e);
+        text.remove_prefix(n);
+    }
+}
 }  // namespace
 
 void put_pixels(const std::uint32_t* argb, int w, int h, int x, int y) { js_put_pixels(argb, w, h, x, y); }
@@ -25,22 +72,51 @@ void show_message(const std::string& text) { js_show_message(text.c_str()); }
 void frame_done(bool quitting) { js_frame_done(quitting ? 1 : 0); }
 void presented(const std::string& screen) { js_presented(screen.c_str()); }
 void on_context_restored(std::function<void()> f) { context_restored = std::move(f); }
+void begin_typing(double x, double y, double w, double h, int canvas_w, int canvas_h, const std::string& text) {
+    js_begin_typing(x, y, w, h, canvas_w, canvas_h, text.c_str());
+}
+void end_typing() { js_end_typing(); }
+
+void offer_file(const std::string& name, const std::string& type, std::string_view bytes) {
+    js_offer_file(name.c_str(), type.c_str(), bytes.data(), bytes.size());
+}
+void ask_for_file(const std::string& type, std::function<void(std::string)> chosen) {
+    file_wanted = std::move(chosen);
+    file_arrived = false;
+    js_ask_for_file(type.c_str(), chosen_path);
+}
+void deliver_chosen_file() {
+    if (!file_arrived) return;
+    file_arrived = false;
+    std::ifstream in(chosen_path, std::ios::binary);
+    std::string bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    std::remove(chosen_path);
+    if (const auto chosen = std::exchange(file_wanted, nullptr)) chosen(std::move(bytes));
+}
 
 }  // namespace platform::sdl::page
 
 extern "C" {
 
 // The history Back: the phone's back key as SDL would give it, pressed and released.
-EMSCRIPTEN_KEEPALIVE void tarot_host_back() {
-    for (const Uint32 type : {SDL_KEYDOWN, SDL_KEYUP}) {
-        SDL_Event e{};
-        e.type = type;
-        e.key.state = type == SDL_KEYDOWN ? SDL_PRESSED : SDL_RELEASED;
-        e.key.keysym.scancode = SDL_SCANCODE_AC_BACK;
-        e.key.keysym.sym = SDLK_AC_BACK;
-        SDL_PushEvent(&e);
+EMSCRIPTEN_KEEPALIVE void tarot_host_back() { platform::sdl::page::push_key(SDL_SCANCODE_AC_BACK, SDLK_AC_BACK); }
+
+// A change in the page's text box, as a keyboard would have typed it: `erase` characters taken back with
+// Backspace, then `text`, each new line in it as Enter.
+EMSCRIPTEN_KEEPALIVE void tarot_host_type(int erase, const char* text) {
+    using namespace platform::sdl::page;
+    for (int i = 0; i < erase; ++i) push_key(SDL_SCANCODE_BACKSPACE, SDLK_BACKSPACE);
+    std::string_view rest = text ? text : "";
+    for (std::size_t line = rest.find('\n'); line != std::string_view::npos; line = rest.find('\n')) {
+        push_text(rest.substr(0, line));
+        push_key(SDL_SCANCODE_RETURN, SDLK_RETURN);
+        rest.remove_prefix(line + 1);
     }
+    push_text(rest);
 }
+
+// The page has put the file the user chose at chosen_path.
+EMSCRIPTEN_KEEPALIVE void tarot_host_file_chosen() { platform::sdl::page::file_arrived = true; }
 
 EMSCRIPTEN_KEEPALIVE void tarot_host_context_restored() {
     if (platform::sdl::page::context_restored) platform::sdl::page::context_restored();

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <string_view>
 
 namespace platform::sdl::page {
 
@@ -17,5 +18,17 @@ void frame_done(bool quitting);
 void presented(const std::string& screen);
 // Runs when the page has its WebGL context back after losing it.
 void on_context_restored(std::function<void()> f);
+
+// The page's text box over the part (x, y, w, h) of a canvas_w x canvas_h canvas, holding `text`, until
+// end_typing; what is typed there comes back as a keyboard's events (tarot_host_type).
+void begin_typing(double x, double y, double w, double h, int canvas_w, int canvas_h, const std::string& text);
+void end_typing();
+
+// A download of `bytes` named `name`, of media type `type`.
+void offer_file(const std::string& name, const std::string& type, std::string_view bytes);
+// The page's file chooser; the bytes of the file chosen go to `chosen` at the start of a later frame
+// (deliver_chosen_file), never if none is chosen.
+void ask_for_file(const std::string& type, std::function<void(std::string)> chosen);
+void deliver_chosen_file();
 
 }  // namespace platform::sdl::page

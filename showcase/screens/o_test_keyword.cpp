@@ -37,7 +37,11 @@ void o_test_keyword::on_create() {
     const std::string k = shown_keyword;
     coin_example = captioned(10, 150, "\"I have 100" + k + "\"", "I have 100[coin]");
     platform::rt().typed_text().clear();  // each visit starts with an empty buffer
+    // On a phone the page's text box brings up the keyboard, over the line where the typed text shows.
+    platform::gfx().begin_typing(10, 400, 1000, 60, "");
 }
+
+void o_test_keyword::on_destroy() { platform::gfx().end_typing(); }
 
 void o_test_keyword::on_draw() {
     draw_label(10, 10, about, 850);

@@ -13,6 +13,7 @@ struct o_test_keyword : platform::object {
     void on_create() override;
     void on_draw() override;
     void on_key_press(int key) override;
+    void on_destroy() override;
 };
 
 }  // namespace showcase

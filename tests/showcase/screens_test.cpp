@@ -63,6 +63,17 @@ TEST_F(showcase_screens, backspace_on_the_keyword_screen_takes_back_one_typed_ch
     EXPECT_EQ(r.typed_text(), "");
 }
 
+// A phone's keyboard comes up only through the page's text box, which the screen asks for while it is up.
+TEST_F(showcase_screens, the_keyword_screen_asks_for_the_phones_text_box_over_its_typed_line_while_it_is_up) {
+    open("r_test_keyword");
+    ASSERT_TRUE(gfx.typing.shown);
+    EXPECT_LE(gfx.typing.y, 410);
+    EXPECT_GE(gfx.typing.y + gfx.typing.h, 410 + platform::fake_backend::font_line_height(f_norm));
+    EXPECT_LE(gfx.typing.x + gfx.typing.w, showcase::canvas_w);
+    open("r_test_tag_other");
+    EXPECT_FALSE(gfx.typing.shown);
+}
+
 TEST_F(showcase_screens, the_typewriter_grows_by_a_third_of_a_character_and_restarts_after_the_whole_text) {
     open("r_test_text");
     auto* text = r.find<o_test_text>();

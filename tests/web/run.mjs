@@ -11,6 +11,8 @@
 //   showcase       a desktop viewport: the thirteen screens by Enter, typed text on the keyword screen,
 //                  the mouse, F1, and the links: a message in the page, an address in a new tab
 //   installable    Chromium's installability check of the app's page
+//   phone_typing   the page's text box on the showcase's keyword screen: keys, composed text as Android
+//                  keyboards send it, Backspace, and Enter that leaves it
 import {existsSync, readFileSync} from 'node:fs';
 import {join, resolve} from 'node:path';
 import {differing, fail, fresh_folder, image_size, launch, seed, session, sleep, start_server} from './browser.mjs';
@@ -334,6 +336,54 @@ const suites = {
     const tab = await opened;
     if (tab.type() !== 'page' || (await tab.page()) === page) fail('the link did not open in a tab of its own');
     console.log('showcase: the links showed the message in the page and opened their address in a new tab');
+  },
+
+  async phone_typing(browser, base) {
+    // The keyword screen on a phone: the page's text box comes up over its typed line, and what a phone's
+    // keyboard puts in it (keys, composed text, Backspace) reaches the program as typed text.
+    const page = await browser.newPage();
+    const s = new session(page, out, 'showcase');
+    s.logical_w = 1024;
+    s.logical_h = 768;
+    await s.open(base + 'showcase.html?seed=' + seed, phone);
+    for (let screen = 2; screen <= 10; screen++) await s.key('Enter', 13);
+    const typed = async () => (await s.dump()).objects.find((o) => o.type === 'o_test_keyword')?.fields.typed;
+    const box = await page.evaluate(() => {
+      const b = document.getElementById('typing');
+      const r = b.getBoundingClientRect();
+      return {hidden: b.hidden, focused: document.activeElement === b, top: r.top, bottom: r.bottom, left: r.left, right: r.right};
+    });
+    if (box.hidden || !box.focused) fail(`the keyword screen's text box is ${box.hidden ? 'hidden' : 'not focused'}`);
+    const line = await s.to_page(10, 420);  // the typed line, in the page's pixels
+    if (!(box.top <= line.y && line.y <= box.bottom && box.left <= line.x && line.x <= box.right))
+      fail(`the text box (${JSON.stringify(box)}) does not lie over the typed line at ${JSON.stringify(line)}`);
+
+    await page.keyboard.type('Привет');
+    await s.frames(3);
+    const cdp = await page.createCDPSession();
+    // As an Android keyboard types: a composition growing, then committed, with no key presses at all.
+    await cdp.send('Input.imeSetComposition', {text: 'ми', selectionStart: 2, selectionEnd: 2});
+    await cdp.send('Input.imeSetComposition', {text: 'мир', selectionStart: 3, selectionEnd: 3});
+    await s.frames(3);
+    const composing = await typed();
+    if (composing !== 'Приветмир') fail(`while composing the program has "${composing}", not "Приветмир"`);
+    await cdp.send('Input.insertText', {text: 'мира'});
+    await page.keyboard.press('Backspace');  // SDL would cancel it; the box deletes one character
+    await page.keyboard.type('ы');
+    await s.frames(3);
+    const in_box = await page.evaluate(() => document.getElementById('typing').value);
+    if ((await typed()) !== 'Приветмиры' || in_box !== 'Приветмиры')
+      fail(`after the composition, a Backspace and a letter the program has "${await typed()}", the box "${in_box}"`);
+    if ((await s.dump()).screen !== 'r_test_keyword') fail('Backspace in the text box reached the program as Back');
+    // Enter is the program's: here the next screen, which takes no text, so the box goes.
+    await page.keyboard.press('Enter');
+    await s.frames(3);
+    const after = await page.evaluate(() => ({hidden: document.getElementById('typing').hidden,
+                                              canvas: document.activeElement === document.getElementById('canvas')}));
+    if ((await s.dump()).screen === 'r_test_keyword' || !after.hidden || !after.canvas)
+      fail(`Enter in the text box: ${JSON.stringify(after)} on ${(await s.dump()).screen}`);
+    if (s.errors.length) fail('the page reported errors: ' + s.errors.join('; '));
+    console.log('phone typing: keys, a composition and Backspace through the text box reached the program');
   },
 
   async installable(browser, base) {

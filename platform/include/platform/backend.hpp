@@ -5,6 +5,7 @@
 #include "platform/assets.hpp"
 #include "platform/types.hpp"
 
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -90,6 +91,26 @@ public:
     virtual void show_message(std::string_view text) = 0;  // modal; logged when headless
     // Writes the last finished frame as a PNG. Throws std::runtime_error naming the file on failure.
     virtual void save_screenshot(const std::string& png_path) = 0;
+
+    // --- typing. A screen that takes typed text says so while it does, with the part of the canvas where
+    // the text is drawn and the text so far. A phone's keyboard comes up only for a text field of the
+    // page, so there the page lays a see-through box over that part; what is typed into it arrives as from
+    // a keyboard: text events, and Backspace and Enter as key events. Elsewhere typed text arrives anyway.
+    virtual void begin_typing(double /*x*/, double /*y*/, double /*w*/, double /*h*/, std::string_view /*text*/) {}
+    virtual void end_typing() {}
+
+    // --- files handed to the user and taken from them, where the system has no other way (the browser's
+    // download and upload; natively the programs take file names). Each gives false where it is not
+    // offered, and then nothing happens.
+    // Offers `bytes` to keep as a file named `name` (`type` is its media type, such as application/json).
+    virtual bool offer_file(std::string_view /*name*/, std::string_view /*type*/, std::string_view /*bytes*/) {
+        return false;
+    }
+    // Asks the user for a file of `type`; `chosen` gets its bytes in a later frame, or never if the user
+    // chooses none.
+    virtual bool ask_for_file(std::string_view /*type*/, std::function<void(std::string)> /*chosen*/) {
+        return false;
+    }
 };
 
 }  // namespace platform

@@ -8,6 +8,7 @@
 // So in font 0 "Hello" is 50 x 20, in font 1 it is 60 x 24.
 #include "platform/backend.hpp"
 
+#include <functional>
 #include <map>
 #include <string>
 #include <vector>
@@ -75,6 +76,19 @@ public:
     void open_url(std::string_view url) override { opened_urls.emplace_back(url); }
     void show_message(std::string_view text) override { messages.emplace_back(text); }
     void save_screenshot(const std::string& png_path) override { screenshots.push_back(png_path); }
+    void begin_typing(double x, double y, double w, double h, std::string_view text) override {
+        typing = {true, x, y, w, h, std::string(text)};
+    }
+    void end_typing() override { typing.shown = false; }
+    bool offer_file(std::string_view name, std::string_view type, std::string_view bytes) override {
+        offered_files.push_back({std::string(name), std::string(type), std::string(bytes)});
+        return true;
+    }
+    bool ask_for_file(std::string_view type, std::function<void(std::string)> chosen) override {
+        asked_file_type = type;
+        file_chosen = std::move(chosen);
+        return true;
+    }
 
     // --- what tests set and read
     std::vector<draw_call> calls;
@@ -85,6 +99,17 @@ public:
     int targets_created = 0;
     int fail_target_creates = 0;  // the next n target_create calls give -1
     std::map<int, font_def> fonts;
+    struct typing_box {
+        bool shown = false;
+        double x = 0, y = 0, w = 0, h = 0;
+        std::string text;
+    } typing;  // the last begin_typing, shown until end_typing
+    struct offered_file {
+        std::string name, type, bytes;
+    };
+    std::vector<offered_file> offered_files;
+    std::string asked_file_type;
+    std::function<void(std::string)> file_chosen;  // the last ask_for_file's: a test calls it with the bytes
 
     int live_targets() const;              // created, not freed and not lost (leak checks)
     std::vector<draw_call> texts() const;  // only the text calls, in order

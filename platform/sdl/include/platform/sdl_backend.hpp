@@ -85,6 +85,10 @@ public:
     void open_url(std::string_view url) override;
     void show_message(std::string_view text) override;
     void save_screenshot(const std::string& png_path) override;
+    void begin_typing(double x, double y, double w, double h, std::string_view text) override;
+    void end_typing() override;
+    bool offer_file(std::string_view name, std::string_view type, std::string_view bytes) override;
+    bool ask_for_file(std::string_view type, std::function<void(std::string)> chosen) override;
 
     // Reads back one pixel, in output pixels, of the last finished frame (tests): red | green << 8 | blue << 16 |
     // alpha << 24.
