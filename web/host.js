@@ -223,12 +223,18 @@ const tarot_host = (() => {
   };
   const exclusively = (task) => locks.request('tarot-data', task);
 
+  // What went wrong is told once, when the program first has something to keep (the showcase never has).
+  let told = false;
   function failed(what, e) {
     const why = `${what}: ${e && e.message ? e.message : e}`;
     console.error('storage: ' + why);
-    if (storage.failure) return;
-    storage.failure = why;
-    host.show_message('Браузер не даёт сохранить данные (' + why + ').');
+    storage.failure ||= why;
+    if (storage.dirty || write_waiting || writing) tell_failure();
+  }
+  function tell_failure() {
+    if (!storage.failure || told) return;
+    told = true;
+    host.show_message('Браузер не даёт сохранить данные (' + storage.failure + ').');
   }
 
   const syncfs = (populate) => new Promise((ok, no) => Module.FS.syncfs(populate, (e) => (e ? no(e) : ok())));
@@ -312,7 +318,7 @@ const tarot_host = (() => {
         writing = false;
       }
       if (storage.dirty && !storage.failure) await save().catch((e) => failed('saving', e));
-    });
+    }).catch((e) => console.error('storage: a write failed: ' + e));
   };
 
   // After each commit. One the program made in its turn is saved at the end of that turn; any other in a
@@ -320,6 +326,7 @@ const tarot_host = (() => {
   let save_waiting = false;
   host.storage_committed = () => {
     storage.dirty = true;
+    tell_failure();
     if (!writing) save_soon();
   };
   function save_soon() {
