@@ -18,6 +18,8 @@ void open_journal() {
     o.folder = platform::storage().folder;
     o.own_thread = !platform::storage().in_line;
     o.committed = [] { platform::persist(); };
+    o.write_gate = platform::storage().write_gate;
+    o.reopen_before_writes = static_cast<bool>(o.write_gate);  // another program may have written since
     open_one() = std::make_unique<journal::journal>(std::move(o));
 }
 

@@ -31,4 +31,8 @@ void offer_file(const std::string& name, const std::string& type, std::string_vi
 void ask_for_file(const std::string& type, std::function<void(std::string)> chosen);
 void deliver_chosen_file();
 
+// The data folder kept by the page (browser_storage.cpp): persist() saves it, and storage()'s writes wait
+// for the page's turn.
+void keep_data_in_page();
+
 }  // namespace platform::sdl::page

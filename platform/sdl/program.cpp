@@ -10,6 +10,7 @@
 
 #ifdef TAROT_WEB_PAGE
 #include "browser_host.hpp"
+#include "browser_page.hpp"
 #endif
 
 #include <SDL.h>
@@ -195,6 +196,9 @@ int run_program(int argc, char** argv, const program_def& def, const std::string
             std::cerr << def.name << ": " << args.script << " holds no commands\n";
         const std::string shot_dir = scripted || !args.headless ? "" : def.tour_dir;
         storage() = sdl::choose_storage(args.data, args.headless, def.data_name);
+#ifdef TAROT_WEB_PAGE
+        sdl::page::keep_data_in_page();
+#endif
 
         // Both programs read one data folder: the showcase's art lies in it beside the app's.
         const std::string share = find_share_dir("tarot", compiled_share_dir);

@@ -29,6 +29,9 @@ struct zone {
 constexpr std::int64_t jan5_0630z = 1799130600000LL;  // 2027-01-05T06:30:00Z
 
 TEST(clock_test, local_times_are_read_in_the_systems_zone) {
+#ifdef __EMSCRIPTEN__
+    GTEST_SKIP() << "emscripten's zone is the JavaScript engine's, fixed when it starts: TZ set later is not read";
+#endif
     const struct {
         const char* tz;
         const char* text;

@@ -14,6 +14,11 @@ struct storage_place {
     // the same every time, and in the browser. False in a window, where they get a thread of their own
     // so that a commit's fsyncs never hold up a frame.
     bool in_line = true;
+    // Where other programs write into the same folder (the browser's tabs share one), the host holds
+    // each write back until it is this program's turn: it is handed the writes to run and runs them once,
+    // now or later, on the caller's thread. The files may have changed since they were opened. None:
+    // writes run at once.
+    std::function<void(std::function<void()>)> write_gate;
 };
 
 // Set by run_program before the screens are set up (tests set it themselves).
