@@ -67,6 +67,7 @@ constexpr double button_x = 360, first_button_y = 780, button_step = 130;
 // ---------------------------------------------------------------- controller
 
 void _contr::on_create() {
+    platform::rt().set_at_top_level(menu == "start");
     ts_init();
     // Asked on every entry, so that one can be ready by the time the user leaves a spread.
     platform::advertising().load_interstitial();

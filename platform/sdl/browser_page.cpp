@@ -22,14 +22,18 @@ EM_JS(void, js_presented, (const char* screen), { tarot_host.presented(UTF8ToStr
 // would never see a tap again.
 EM_JS(void, js_renewing_renderer, (int renewing), {
     if (renewing) {
-        for (const objects of[GL.textures, GL.buffers, GL.programs, GL.shaders, GL.framebuffers, GL.renderbuffers,
-                              GL.vaos, GL.queries, GL.samplers, GL.transformFeedbacks, GL.syncs])
-            if (objects) objects.fill(null);
+        [
+            GL.textures, GL.buffers, GL.programs, GL.shaders, GL.framebuffers, GL.renderbuffers, GL.vaos,
+            GL.queries, GL.samplers, GL.transformFeedbacks, GL.syncs
+        ]
+            .forEach(function(objects) {
+                if (objects) objects.fill(null);
+            });
         JSEvents.tarot_remove_all_handlers = JSEvents.removeAllHandlersOnTarget;
-        JSEvents.removeAllHandlersOnTarget = () = > {};
+        JSEvents.removeAllHandlersOnTarget = function(){};
     } else if (JSEvents.tarot_remove_all_handlers) {
         JSEvents.removeAllHandlersOnTarget = JSEvents.tarot_remove_all_handlers;
-        delete JSEvents.tarot_remove_all_handlers;
+        JSEvents.tarot_remove_all_handlers = null;
     }
 });
 

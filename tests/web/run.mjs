@@ -159,12 +159,14 @@ const suites = {
     // The page as its tab's first entry, as an installed app's window or a new tab starts: Back on the top
     // menu has nowhere to go and changes nothing; below it, every Back reaches the app, also after
     // leaving the page and coming back to it.
-    const page = await browser.newPage();
+    const url = base + 'tarot.html' + same_as_native;
+    const cdp = await browser.target().createCDPSession();
+    await cdp.send('Target.createTarget', {url});
+    const page = await (await browser.waitForTarget((t) => t.url() === url)).page();
     const s = new session(page, out, 'tarot');
     s.logical_w = 720;
     s.logical_h = 1280;
     await page.setViewport(phone);
-    await page.goto(base + 'tarot.html' + same_as_native);
     await s.started();
     const entries = await page.evaluate(() => history.length);
     if (entries !== 1) fail(`the page is not its tab's first entry: the history holds ${entries}`);
