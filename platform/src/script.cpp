@@ -113,6 +113,30 @@ std::vector<script_command> parse_script(const std::string& text) {
     return out;
 }
 
+int script_frames(const std::vector<script_command>& commands) {
+    using k = script_command::kind;
+    int frames = 0;
+    for (const auto& c : commands) {
+        switch (c.type) {
+            case k::tap:
+                frames += 2;
+                break;
+            case k::wait:
+                frames += std::max(c.number, 0);
+                break;
+            case k::shot:
+            case k::dump:
+                frames += frames == 0;
+                break;  // the player runs one frame to have something
+            case k::quit:
+                return frames;
+            default:
+                ++frames;
+        }
+    }
+    return frames;
+}
+
 std::size_t each_script_command(const std::string& path, const std::function<bool(const script_command&)>& play) {
     auto cannot_read = [&](int error) {
         return script_error("cannot read script " + path + ": " + std::strerror(error));

@@ -47,6 +47,10 @@ std::vector<script_command> parse_script(const std::string& text);
 std::size_t each_script_command(const std::string& path, const std::function<bool(const script_command&)>& play);
 std::vector<script_command> read_script(const std::string& path);
 
+// The frames play_script returns when the script plays to its last line, or to its own quit: a caller
+// that gets fewer knows the program quit before the script's end, and that the rest never ran.
+int script_frames(const std::vector<script_command>& commands);
+
 // A token of the input as error messages show it: quoted, and cut short when long.
 std::string shown_token(std::string_view token);
 
