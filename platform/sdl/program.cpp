@@ -1,5 +1,7 @@
 #include "platform/program.hpp"
 
+#include "data_folder.hpp"
+#include "platform/clock.hpp"
 #include "platform/dump.hpp"
 #include "platform/script.hpp"
 #include "platform/sdl_backend.hpp"
@@ -17,6 +19,7 @@
 #include <filesystem>
 #include <iostream>
 #include <memory>
+#include <optional>
 #include <stdexcept>
 
 namespace platform {
@@ -29,6 +32,9 @@ struct arguments {
     std::string script;
     int width = 0, height = 0;  // --size
     bool help = false;
+    std::string data;                          // --data
+    const program_command* command = nullptr;  // one of the program's own, with its value
+    std::string command_value;
     std::string error;
 };
 
@@ -42,8 +48,9 @@ std::string read_size(const std::string& text, int& w, int& h) {
     const auto x = text.find_first_of("xX");
     if (x == std::string::npos || x == 0 || x + 1 >= text.size()) return needs;
     const auto side = [](const std::string& t, int& v) {
-        if (t.size() > 5 || t.find_first_not_of("0123456789") != std::string::npos) return false;
-        v = std::stoi(t);
+        if (t.empty() || t.find_first_not_of("0123456789") != std::string::npos) return false;
+        const auto first = t.find_first_not_of('0');  // digits past 16384 only need to be told too large
+        v = first == std::string::npos ? 0 : t.size() - first > 5 ? largest_side + 1 : std::stoi(t);
         return v >= 1;
     };
     if (!side(text.substr(0, x), w) || !side(text.substr(x + 1), h)) return needs;
@@ -53,11 +60,26 @@ std::string read_size(const std::string& text, int& w, int& h) {
     return {};
 }
 
-arguments parse_arguments(int argc, char** argv) {
+arguments parse_arguments(int argc, char** argv, const std::vector<program_command>& commands) {
     arguments a;
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
-        if (arg == "--headless") {
+        const program_command* command = nullptr;
+        for (const program_command& c : commands)
+            if (arg == c.option) command = &c;
+        if (command) {
+            if (i + 1 >= argc || !*argv[i + 1])
+                a.error = arg + " needs " + command->value_name;
+            else if (a.command)
+                a.error = arg + " cannot follow " + a.command->option + ": one at a time";
+            else
+                a.command = command, a.command_value = argv[++i];
+        } else if (arg == "--data") {
+            if (i + 1 >= argc || !*argv[i + 1])
+                a.error = "--data needs a folder";
+            else
+                a.data = argv[++i];
+        } else if (arg == "--headless") {
             a.headless = true;
         } else if (arg == "--script") {
             if (i + 1 >= argc)
@@ -79,14 +101,24 @@ arguments parse_arguments(int argc, char** argv) {
     return a;
 }
 
-void usage(std::ostream& out, const std::string& name) {
-    out << "usage: " << name << " [--headless] [--script FILE] [--size WxH]\n"
-        << "  --headless      run without a window; without --script it plays the built-in tour\n"
+void usage(std::ostream& out, const program_def& def) {
+    const std::string& name = def.name;
+    out << "usage: " << name << " [--headless] [--script FILE] [--size WxH] [--data DIR]\n";
+    for (const program_command& c : def.commands)
+        out << "       " << name << " [--data DIR] " << c.option << " " << c.value_name << "\n";
+    out << "  --headless      run without a window; without --script it plays the built-in tour\n"
         << "                  and writes its screenshots\n"
         << "  --size WxH      the output in pixels: headless, what is drawn and shot (the canvas fits\n"
         << "                  it, at the scale that fills it); windowed, the first window size\n"
         << "  --script FILE   play scripted input: press X Y, move X Y, release, tap X Y, key CODE,\n"
-        << "                  text STRING, wait N, shot FILE.png, dump FILE.json, quit (one a line)\n";
+        << "                  text STRING, wait N, shot FILE.png, dump FILE.json, quit (one a line)\n"
+        << "  --data DIR      keep the journal and settings in DIR (also TAROT_DATA_DIR); by default\n"
+        << "                  the user's data folder in a window, and none (nothing kept) headless\n";
+    for (const program_command& c : def.commands) {
+        const std::string left = "  " + c.option + " " + c.value_name;
+        out << left << (left.size() < 18 ? std::string(18 - left.size(), ' ') : "\n" + std::string(18, ' '))
+            << c.help << "\n";
+    }
 }
 
 // TAROT_COMPOSING=inline composes art as it is first drawn, as headless runs do: the browser tests ask
@@ -123,15 +155,28 @@ std::string find_share_dir(const std::string& name, const std::string& compiled_
 }
 
 int run_program(int argc, char** argv, const program_def& def, const std::string& compiled_share_dir) {
-    const arguments args = parse_arguments(argc, argv);
+    // Before SDL starts, which would otherwise turn them into a quiet quit, and before any thread does.
+    catch_stop_signals();
+    const arguments args = parse_arguments(argc, argv, def.commands);
     if (args.help) {
-        usage(std::cout, def.name);
+        usage(std::cout, def);
         return 0;
     }
     if (!args.error.empty()) {
         std::cerr << def.name << ": " << args.error << "\n";
-        usage(std::cerr, def.name);
+        usage(std::cerr, def);
         return 2;
+    }
+    try {
+        check_clock_setting();
+        if (args.command) {
+            std::string folder = sdl::given_data_folder(args.data);
+            if (folder.empty()) folder = sdl::user_data_folder(def.data_name);
+            return args.command->run(folder, args.command_value);
+        }
+    } catch (const std::exception& e) {
+        std::cerr << def.name << ": " << e.what() << "\n";
+        return 1;
     }
     if (!args.headless && !sdl::display_available()) {
         std::cerr << def.name << ": no display found. Run it headless:\n"
@@ -140,7 +185,6 @@ int run_program(int argc, char** argv, const program_def& def, const std::string
                   << "  " << def.name << " --headless --script FILE    plays your own script\n";
         return 1;
     }
-    catch_stop_signals();  // before SDL starts, which would otherwise turn them into a quiet quit
     const auto stopped = [&](int signal) {
         std::cerr << def.name << ": stopped by " << stop_signal_name(signal) << "\n";
         return 128 + signal;
@@ -148,11 +192,16 @@ int run_program(int argc, char** argv, const program_def& def, const std::string
     try {
         // A script is read through once before anything starts, so that a bad line stops the run before
         // it plays; it is read again as it plays, a line at a time, so that its length costs no memory.
+        // A pipe cannot be read twice: its lines are checked as they play.
         const bool scripted = !args.script.empty();
-        const auto until_stopped = [](const script_command&) { return stop_signal() == 0; };
-        if (scripted && each_script_command(args.script, until_stopped) == 0)
-            std::cerr << def.name << ": " << args.script << " holds no commands\n";
+        const std::optional<std::size_t> commands = scripted ? check_script(args.script) : std::nullopt;
+        if (const int signal = stop_signal()) return stopped(signal);
+        const auto say_empty = [&] {
+            std::cerr << def.name << ": " << shown_path(args.script) << " holds no commands\n";
+        };
+        if (commands == 0u) say_empty();
         const std::string shot_dir = scripted || !args.headless ? "" : def.tour_dir;
+        storage() = sdl::choose_storage(args.data, args.headless, def.data_name);
 
         // Both programs read one data folder: the showcase's art lies in it beside the app's.
         const std::string share = find_share_dir("tarot", compiled_share_dir);
@@ -188,7 +237,9 @@ int run_program(int argc, char** argv, const program_def& def, const std::string
                 std::cout << "wrote " << place(file) << "\n";
             });
         if (scripted) {
-            each_script_command(args.script, [&](const script_command& c) { return player.play(c); });
+            const std::size_t played =
+                each_script_command(args.script, [&](const script_command& c) { return player.play(c); });
+            if (!commands && played == 0 && stop_signal() == 0) say_empty();
         } else if (args.headless) {
             for (const script_command& c : parse_script(def.tour))
                 if (!player.play(c)) break;
@@ -203,9 +254,11 @@ int run_program(int argc, char** argv, const program_def& def, const std::string
 #endif
         return 0;
     } catch (const script_error& e) {
+        if (const int signal = stop_signal()) return stopped(signal);
         std::cerr << def.name << ": " << e.what() << "\n";
         return 2;
     } catch (const std::exception& e) {
+        if (const int signal = stop_signal()) return stopped(signal);  // a write it cut short, say
         std::cerr << def.name << ": " << e.what() << "\n";
         return 1;
     }
