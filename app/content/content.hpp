@@ -14,6 +14,9 @@ inline std::string nijniy_text;             // the hint under an unfinished spre
 inline std::vector<std::string> znach;      // 27, by meaning number: position meanings
 inline std::string tolkovanie_rasklada;     // heading of the interpretation list
 
+// A card's name as plain text, without markup ("Шут (Дурак)"); empty outside 0..21.
+const char* card_plain_name(int k);
+
 void scr_card_text_ru();    // card, card_name, pro_taro
 void scr_menu_text_ru();    // menu_text, viberi_kartu, nijniy_text
 void scr_znachenie_kart();  // znach, tolkovanie_rasklada
