@@ -48,8 +48,8 @@ TEST_F(content_fixture, every_entry_begins_with_its_tags) {
     EXPECT_EQ(viberi_kartu, outline + gold + "<<tag#4|4|>><<tag#1|0.5|>>ВЫБЕРИТЕ КАРТУ:<<line#15|>>");
     EXPECT_EQ(tolkovanie_rasklada, "<<tag#4|5|>>" + outline + gold + "Толкование расклада:");
     EXPECT_EQ(nijniy_text, outline + gold +
-                               "Нажмите на пустую позицию. Выберите карту из появившегося списка.<<line#40|>>"
-                               "Выбирая карты, думайте о\u00A0ситуации и\u00A0человеке, на которого гадаете!");
+                               "Нажмите на\u00A0пустую позицию. Выберите карту из\u00A0появившегося списка.<<line#40|>>"
+                               "Выбирая карты, думайте о\u00A0ситуации и\u00A0человеке, на\u00A0которого гадаете!");
     EXPECT_TRUE(starts_with(pro_taro, "<<tag#4|1|>><<tag#1|0.5|>>Справка<<tag#4|0|>><<tag#1|0|>><<line#30|>>"));
     EXPECT_NE(
         pro_taro.find("<<line#30|>><<tag#4|1|>><<tag#1|0.5|>>*** Важно! ***<<tag#4|0|>><<tag#1|0|>><<line#30|>>"),
