@@ -220,6 +220,7 @@ std::vector<input_event> take_frame_events(std::vector<input_event>& queue) {
 }
 
 void runtime::run_frame() {
+    for (const auto& service : services_) service();
     if (lose_every_ > 0 && frames_ > 0 && frames_ % static_cast<std::uint64_t>(lose_every_) == 0)
         gfx_.lose_all_targets();
     pointer_pressed_ = pointer_released_ = false;

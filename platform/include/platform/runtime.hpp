@@ -170,6 +170,9 @@ public:
     bool key_held(int key) const;
     std::string& typed_text() { return typed_text_; }
 
+    // --- services that outlive screens: f runs at the start of every frame, before its input
+    void each_frame(std::function<void()> f) { services_.push_back(std::move(f)); }
+
     // --- the program's globals, for the scene dump
     void set_globals(std::function<void(field_writer&)> describe) { globals_ = std::move(describe); }
     void describe_globals(field_writer& out) const {
@@ -214,6 +217,7 @@ private:
     int lose_every_ = 0;
     bool quit_ = false;
     std::function<void(field_writer&)> globals_;
+    std::vector<std::function<void()>> services_;
 };
 
 // Removes from the queue and returns the events of one frame: all of them up to, not including, the
