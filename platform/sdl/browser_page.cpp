@@ -19,7 +19,8 @@
 EM_JS(void, js_put_pixels, (const void* argb, int w, int h, int x, int y),
       { tarot_host.put_pixels(wasmMemory.buffer, argb, w, h, x, y); });
 EM_JS(void, js_show_message, (const char* text), { tarot_host.show_message(UTF8ToString(text)); });
-EM_JS(void, js_frame_done, (int quitting), { tarot_host.frame_done(quitting != 0); });
+EM_JS(void, js_frame_done, (int quitting, int at_top_level),
+      { tarot_host.frame_done(quitting != 0, at_top_level != 0); });
 EM_JS(void, js_presented, (const char* screen), { tarot_host.presented(UTF8ToString(screen)); });
 EM_JS(void, js_begin_typing, (double x, double y, double w, double h, int cw, int ch, const char* text),
       { tarot_host.begin_typing(x, y, w, h, cw, ch, UTF8ToString(text)); });
@@ -31,6 +32,28 @@ EM_JS(void, js_offer_file, (const char* name, const char* type, const char* byte
 });
 EM_JS(void, js_ask_for_file, (const char* type, const char* path),
       { tarot_host.ask_for_file(UTF8ToString(type), UTF8ToString(path)); });
+
+// A renderer made again after a lost context. The lost context's objects are forgotten first: deleting
+// them would only earn a WebGL warning each ("object does not belong to this context"). While the old
+// renderer goes, its context's deletion must leave the canvas's event handlers alone: emscripten takes
+// every handler off the context's canvas then, SDL's touch and mouse handlers among them, and the app
+// would never see a tap again.
+EM_JS(void, js_renewing_renderer, (int renewing), {
+    if (renewing) {
+        [
+            GL.textures, GL.buffers, GL.programs, GL.shaders, GL.framebuffers, GL.renderbuffers, GL.vaos,
+            GL.queries, GL.samplers, GL.transformFeedbacks, GL.syncs
+        ]
+            .forEach(function(objects) {
+                if (objects) objects.fill(null);
+            });
+        JSEvents.tarot_remove_all_handlers = JSEvents.removeAllHandlersOnTarget;
+        JSEvents.removeAllHandlersOnTarget = function(){};
+    } else if (JSEvents.tarot_remove_all_handlers) {
+        JSEvents.removeAllHandlersOnTarget = JSEvents.tarot_remove_all_handlers;
+        JSEvents.tarot_remove_all_handlers = null;
+    }
+});
 
 namespace platform::sdl::page {
 
@@ -69,7 +92,7 @@ void push_text(std::string_view text) {
 
 void put_pixels(const std::uint32_t* argb, int w, int h, int x, int y) { js_put_pixels(argb, w, h, x, y); }
 void show_message(const std::string& text) { js_show_message(text.c_str()); }
-void frame_done(bool quitting) { js_frame_done(quitting ? 1 : 0); }
+void frame_done(bool quitting, bool at_top_level) { js_frame_done(quitting ? 1 : 0, at_top_level ? 1 : 0); }
 void presented(const std::string& screen) { js_presented(screen.c_str()); }
 void on_context_restored(std::function<void()> f) { context_restored = std::move(f); }
 void begin_typing(double x, double y, double w, double h, int canvas_w, int canvas_h, const std::string& text) {
@@ -92,6 +115,15 @@ void deliver_chosen_file() {
     std::string bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
     std::remove(chosen_path);
     if (const auto chosen = std::exchange(file_wanted, nullptr)) chosen(std::move(bytes));
+}
+
+void renew_after_lost_context(const std::function<void()>& renew) {
+    struct handlers_back {
+        ~handlers_back() { js_renewing_renderer(0); }
+    };
+    js_renewing_renderer(1);
+    const handlers_back guard;
+    renew();
 }
 
 }  // namespace platform::sdl::page

@@ -27,16 +27,19 @@ void sdl_backend::open_url(std::string_view url) {
     }
 }
 
-// SDL's text input is on from the start, so a keyboard's text arrives without asking; only the page has
-// something to show, its text box for a phone's keyboard.
+// SDL's text input is on from the start, so a keyboard's text arrives without asking; typing makes
+// Backspace take a character back instead of going Back, and in the browser shows the page's text box for
+// a phone's keyboard.
 void sdl_backend::begin_typing([[maybe_unused]] double x, [[maybe_unused]] double y, [[maybe_unused]] double w,
                                [[maybe_unused]] double h, [[maybe_unused]] std::string_view text) {
+    impl_->typing = true;
 #ifdef TAROT_WEB_PAGE
     page::begin_typing(x, y, w, h, impl_->opts.canvas_w, impl_->opts.canvas_h, std::string(text));
 #endif
 }
 
 void sdl_backend::end_typing() {
+    impl_->typing = false;
 #ifdef TAROT_WEB_PAGE
     page::end_typing();
 #endif

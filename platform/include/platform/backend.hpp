@@ -96,6 +96,7 @@ public:
     // the text is drawn and the text so far. A phone's keyboard comes up only for a text field of the
     // page, so there the page lays a see-through box over that part; what is typed into it arrives as from
     // a keyboard: text events, and Backspace and Enter as key events. Elsewhere typed text arrives anyway.
+    // While typing, Backspace arrives as key_erase, not as Back: Escape and the phone's Back stay Back.
     virtual void begin_typing(double /*x*/, double /*y*/, double /*w*/, double /*h*/, std::string_view /*text*/) {}
     virtual void end_typing() {}
 
