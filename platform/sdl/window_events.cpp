@@ -1,6 +1,9 @@
 // The window's events: pointer, touch, keys and text to the runtime's input events, in canvas
 // coordinates; and whether a display can be opened at all.
 #include "backend_state.hpp"
+#include "platform/script.hpp"
+
+#include <string>
 
 namespace platform::sdl {
 
@@ -60,16 +63,24 @@ int system_key(const SDL_Keysym& k) {
 
 }  // namespace
 
-bool display_available() {
+std::string display_problem() {
 #ifdef TAROT_WEB_PAGE
-    return true;  // the page's canvas
+    return {};  // the page's canvas
 #else
-    if (env_set("SDL_VIDEODRIVER")) return true;
-    if (!env_set("DISPLAY") && !env_set("WAYLAND_DISPLAY")) return false;
-    const bool ok = SDL_InitSubSystem(SDL_INIT_VIDEO) == 0;
-    if (ok) SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    if (env_set("SDL_VIDEODRIVER")) return {};
+    const bool x = env_set("DISPLAY");
+    if (!x && !env_set("WAYLAND_DISPLAY")) return "no display found";
+    // When the display named cannot be opened, SDL falls back to its offscreen driver without a word,
+    // and the program would run on with no window: only a driver that shows something counts.
+    bool ok = SDL_InitSubSystem(SDL_INIT_VIDEO) == 0;
+    if (ok) {
+        const std::string driver = SDL_GetCurrentVideoDriver();
+        ok = driver != "offscreen" && driver != "dummy";
+        SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    }
     if (live_backends == 0) SDL_Quit();
-    return ok;
+    if (ok) return {};
+    return "cannot open the display " + shown_token(SDL_getenv(x ? "DISPLAY" : "WAYLAND_DISPLAY"));
 #endif
 }
 
@@ -119,6 +130,8 @@ void sdl_backend::poll_events(std::vector<input_event>& out) {
         simple(input_event::kind::targets_lost);
     }
     m.unbind();  // before SDL pumps the system's events in
+    m.fit_window_to_frame();
+    m.watch_openers(*this);
     SDL_Event ev;
     while (SDL_PollEvent(&ev)) {
         if (m.message_takes(ev)) continue;
