@@ -7,6 +7,12 @@ namespace tarot {
 
 inline std::vector<std::string> card_name;  // 22, by card number: the title of a description
 inline std::vector<std::string> card;       // 22, by card number: four sections of text
+// 22, by card number: the section "Перевёрнутая карта", heading and body, in the tags of the four. A
+// reversed card's description opens with it, joined by ts_line(20); the gallery puts it after the four.
+inline std::vector<std::string> perevernutaya_karta;
+// 22, by card number: the card of the day's short text, plain prose without tags, in the style the
+// screen chooses.
+inline std::vector<std::string> tekst_dnya;
 inline std::string pro_taro;                // the about page
 inline std::vector<std::string> menu_text;  // 13, by button number: the menu labels
 inline std::string viberi_kartu;            // the picker prompt's first line, ending in a break
@@ -14,7 +20,7 @@ inline std::string nijniy_text;             // the hint under an unfinished spre
 inline std::vector<std::string> znach;      // 27, by meaning number: position meanings
 inline std::string tolkovanie_rasklada;     // heading of the interpretation list
 
-void scr_card_text_ru();    // card, card_name, pro_taro
+void scr_card_text_ru();    // card, card_name, perevernutaya_karta, tekst_dnya, pro_taro
 void scr_menu_text_ru();    // menu_text, viberi_kartu, nijniy_text
 void scr_znachenie_kart();  // znach, tolkovanie_rasklada
 
