@@ -108,6 +108,14 @@ void scr_menu_text_ru() {
                             ts_line(40) + "Выбирая карты, думайте о ситуации и человеке, на которого гадаете!");
 }
 
+std::string menu_label_plain(std::string_view markup) {
+    for (std::size_t i = 0; i < menu_text.size() && i < std::size(menu_labels_ru); ++i)
+        if (menu_text[i] == markup) return menu_labels_ru[i];
+    return {};
+}
+
+std::string title_markup(std::string_view plain) { return gold_outlined() + ts_plain(plain); }
+
 void scr_znachenie_kart() {
     znach.clear();
     for (const char* meaning : meanings_ru) znach.push_back(gold_outlined() + meaning);

@@ -1,6 +1,7 @@
 #pragma once
 // Every visible text of the app, built once at start-up as markup and only read afterwards.
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace tarot {
@@ -19,6 +20,12 @@ inline std::string viberi_kartu;            // the picker prompt's first line, e
 inline std::string nijniy_text;             // the hint under an unfinished spread
 inline std::vector<std::string> znach;      // 27, by meaning number: position meanings
 inline std::string tolkovanie_rasklada;     // heading of the interpretation list
+
+// The plain text of a label of menu_text, given its markup; empty for markup that is none of them.
+std::string menu_label_plain(std::string_view markup);
+// A spread's title as the screens draw one (gold, outlined), from plain text that may not be ours (an
+// imported title): it draws exactly those characters.
+std::string title_markup(std::string_view plain);
 
 void scr_card_text_ru();    // card, card_name, perevernutaya_karta, tekst_dnya, pro_taro
 void scr_menu_text_ru();    // menu_text, viberi_kartu, nijniy_text

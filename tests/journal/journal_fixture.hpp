@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -14,6 +15,20 @@ namespace journal_test {
 
 namespace fs = std::filesystem;
 using namespace tarot::journal;
+
+}  // namespace journal_test
+
+namespace tarot::journal {
+// Entries as failing checks show them.
+inline void PrintTo(const entry& e, std::ostream* os) {
+    *os << "{" << e.id << " " << e.kind << " " << e.utc_ms << "/" << e.offset_min << " " << e.spread_id << " \""
+        << e.title << "\" [";
+    for (const laid_card& c : e.cards) *os << c.card << (c.reversed ? "r " : " ");
+    *os << "] \"" << e.note << "\"}";
+}
+}  // namespace tarot::journal
+
+namespace journal_test {
 
 struct temp_folder {
     fs::path path;
