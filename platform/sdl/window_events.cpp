@@ -2,6 +2,7 @@
 // coordinates; and whether a display can be opened at all.
 #include "backend_state.hpp"
 #include "platform/script.hpp"
+#include "platform/stop_signal.hpp"
 
 #include <string>
 
@@ -70,6 +71,7 @@ std::string display_problem() {
     if (env_set("SDL_VIDEODRIVER")) return {};
     const bool x = env_set("DISPLAY");
     if (!x && !env_set("WAYLAND_DISPLAY")) return "no display found";
+    const stop_signals_blocked main_thread_only;
     // When the display named cannot be opened, SDL falls back to its offscreen driver without a word,
     // and the program would run on with no window: only a driver that shows something counts.
     bool ok = SDL_InitSubSystem(SDL_INIT_VIDEO) == 0;
