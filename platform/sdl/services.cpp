@@ -8,7 +8,7 @@
 #include <spawn.h>
 #include <sys/wait.h>
 
-#include <cerrno>
+#include <csignal>
 #include <cstring>
 
 extern char** environ;
@@ -53,7 +53,16 @@ void sdl_backend::open_url(std::string_view url) {
     std::string arg = u;
     char* argv[] = {program, arg.data(), nullptr};
     pid_t pid = 0;
-    if (const int e = posix_spawnp(&pid, program, nullptr, nullptr, argv, environ); e != 0) {
+    // Whatever signals this thread holds back, the opener is started with none held back.
+    posix_spawnattr_t attr;
+    posix_spawnattr_init(&attr);
+    sigset_t none;
+    sigemptyset(&none);
+    posix_spawnattr_setsigmask(&attr, &none);
+    posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETSIGMASK);
+    const int e = posix_spawnp(&pid, program, nullptr, &attr, argv, environ);
+    posix_spawnattr_destroy(&attr);
+    if (e != 0) {
         std::fprintf(stderr, "cannot open URL %s: cannot run xdg-open: %s\n", u.c_str(), std::strerror(e));
         return show_message(cannot_open(u));
     }
