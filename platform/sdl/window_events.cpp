@@ -73,15 +73,17 @@ std::string display_problem() {
     const bool x = env_set("DISPLAY");
     if (!x && !env_set("WAYLAND_DISPLAY")) return "no display found";
     const stop_signals_blocked main_thread_only;
-    // When the display named cannot be opened, SDL falls back to its offscreen driver without a word,
-    // and the program would run on with no window: only a driver that shows something counts.
+    // Left running when it starts: the backend made next would only start it again, a good part of the
+    // time to the first frame. When the display named cannot be opened, SDL falls back to its offscreen
+    // driver without a word, and the program would run on with no window: only a driver that shows
+    // something counts.
     bool ok = SDL_InitSubSystem(SDL_INIT_VIDEO) == 0;
     if (ok) {
         const std::string driver = SDL_GetCurrentVideoDriver();
         ok = driver != "offscreen" && driver != "dummy";
-        SDL_QuitSubSystem(SDL_INIT_VIDEO);
+        if (!ok) SDL_QuitSubSystem(SDL_INIT_VIDEO);
     }
-    if (live_backends == 0) SDL_Quit();
+    if (!ok && live_backends == 0) SDL_Quit();
     if (ok) return {};
     return "cannot open the display " + shown_token(SDL_getenv(x ? "DISPLAY" : "WAYLAND_DISPLAY"));
 #endif
