@@ -7,6 +7,7 @@
 #include "globals.hpp"
 #include "platform/ads.hpp"
 #include "platform/draw.hpp"
+#include "screens/card_face.hpp"
 #include "screens/opisanie_karti.hpp"
 #include "screens/screens.hpp"
 #include "screens/spisok_kard.hpp"
@@ -58,7 +59,12 @@ void _contr_rasklad::all_filled_test() {
     auto& r = platform::rt();
     for (int i = 0; auto* slot = r.nth<_posadka>(i); ++i)
         if (slot->card != -1) ++vibrano;
-    if (vibrano == r.count<_posadka>()) vsekarti = 1;
+    if (vibrano == r.count<_posadka>() && vsekarti == 0) {
+        vsekarti = 1;
+        for (int i = 0; auto* slot = r.nth<_posadka>(i); ++i)
+            if (slot->perevernuta == 1 && slot->nmb >= 0 && slot->nmb < static_cast<int>(list_lines_.size()))
+                list_lines_[static_cast<std::size_t>(slot->nmb)] += karta_perevernuta_pometka;
+    }
     vibrano = 0;
 }
 
@@ -88,6 +94,7 @@ void _contr_rasklad::on_key_release(int key) {
 void _posadka::fields(platform::field_writer& out) const {
     out("nmb", nmb);
     out("card", card);
+    out("perevernuta", perevernuta);
     out("scl", scl);
     out("spr", spr);
 }
@@ -110,7 +117,7 @@ void _posadka::on_tap() {
         const auto meaning = static_cast<std::size_t>(c->chosen->positions[static_cast<std::size_t>(nmb)].meaning);
         znach_nachalo = viberi_kartu + znach[meaning];
     } else {
-        open_description(card);
+        open_description(card, perevernuta == 1 ? description_of::reversed_card : description_of::laid_card);
     }
 }
 
@@ -119,7 +126,7 @@ void _posadka::on_draw() {
     if (card != -1) {
         const auto* c = platform::rt().find<_contr_rasklad>();
         const double face = c && c->chosen ? c->chosen->face_scale : 0.25;
-        platform::draw_sprite_ext(spr_carts, card, x, y, face, face);
+        draw_card_face(card, x, y, face, perevernuta == 1);
     }
     draw_position_number(x, y, nmb + 1, card != -1);
 }

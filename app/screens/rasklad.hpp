@@ -30,10 +30,11 @@ private:
 
 // One position of the spread.
 struct _posadka : platform::object {
-    int nmb = 0;     // position number minus one
-    int card = -1;   // the card placed here, -1 while empty
-    double scl = 1;  // drawing scale of the slot
-    int spr = 9;     // the frame sprite: the empty-position frame
+    int nmb = 0;          // position number minus one
+    int card = -1;        // the card placed here, -1 while empty
+    int perevernuta = 0;  // 1 when it came out reversed
+    double scl = 1;       // drawing scale of the slot
+    int spr = 9;          // the frame sprite: the empty-position frame
 
     const char* type_name() const override { return "_posadka"; }
     void fields(platform::field_writer& out) const override;

@@ -135,8 +135,9 @@ void blend_fill(SDL_Surface* dst, int x0, int y0, int x1, int y1, SDL_Color col)
 
 // Blends the ARGB8888 (straight alpha) picture src onto the ARGB8888 surface dst with its top-left corner
 // at (x, y), inside dst's clip, exactly as SDL's software renderer copies such a texture with
-// SDL_BLENDMODE_BLEND and no modulation.
-void blend_sprite(SDL_Surface* dst, const SDL_Surface* src, int x, int y);
+// SDL_BLENDMODE_BLEND and no modulation. `turned`: the picture half a turn round (mirrored both ways), each
+// pixel blended as it is upright, so that a card laid reversed is its upright pixels turned.
+void blend_sprite(SDL_Surface* dst, const SDL_Surface* src, int x, int y, bool turned = false);
 
 // A copy of an ARGB8888 picture (a render target's pixels) for blending by hand onto a surface of our own:
 // only the runs of each row that hold some non-transparent pixel are kept, so that the mostly empty
