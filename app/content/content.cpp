@@ -120,7 +120,6 @@ void scr_znachenie_kart() {
     znach.clear();
     for (const char* meaning : meanings_ru) znach.push_back(gold_outlined() + meaning);
     tolkovanie_rasklada = ts_font(f_heading) + gold_outlined() + "Толкование расклада:";
-    karta_perevernuta_pometka = " (карта перевёрнута)";
 }
 
 }  // namespace tarot

@@ -11,6 +11,8 @@ inline std::vector<std::string> card;       // 22, by card number: four sections
 // 22, by card number: the section "Перевёрнутая карта", heading and body, in the tags of the four. A
 // reversed card's description opens with it, joined by ts_line(20); the gallery puts it after the four.
 inline std::vector<std::string> perevernutaya_karta;
+// Ends the interpretation list's line for a position whose card lies reversed.
+inline const std::string pometka_perevernuta = "(карта перевёрнута)";
 // 22, by card number: the card of the day's short text, plain prose without tags, in the style the
 // screen chooses.
 inline std::vector<std::string> tekst_dnya;
@@ -20,7 +22,6 @@ inline std::string viberi_kartu;               // the picker prompt's first line
 inline std::string nijniy_text;                // the hint under an unfinished spread
 inline std::vector<std::string> znach;         // 27, by meaning number: position meanings
 inline std::string tolkovanie_rasklada;        // heading of the interpretation list
-inline std::string karta_perevernuta_pometka;  // ends the list's line of a position whose card is reversed
 
 // The plain text of a label of menu_text, given its markup; empty for markup that is none of them.
 std::string menu_label_plain(std::string_view markup);
@@ -30,6 +31,6 @@ std::string title_markup(std::string_view plain);
 
 void scr_card_text_ru();    // card, card_name, perevernutaya_karta, tekst_dnya, pro_taro
 void scr_menu_text_ru();    // menu_text, viberi_kartu, nijniy_text
-void scr_znachenie_kart();  // znach, tolkovanie_rasklada, karta_perevernuta_pometka
+void scr_znachenie_kart();  // znach, tolkovanie_rasklada
 
 }  // namespace tarot

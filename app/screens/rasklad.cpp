@@ -63,7 +63,7 @@ void _contr_rasklad::all_filled_test() {
         vsekarti = 1;
         for (int i = 0; auto* slot = r.nth<_posadka>(i); ++i)
             if (slot->perevernuta == 1 && slot->nmb >= 0 && slot->nmb < static_cast<int>(list_lines_.size()))
-                list_lines_[static_cast<std::size_t>(slot->nmb)] += karta_perevernuta_pometka;
+                list_lines_[static_cast<std::size_t>(slot->nmb)] += " " + pometka_perevernuta;
     }
     vibrano = 0;
 }
