@@ -162,6 +162,7 @@ struct sdl_backend::impl {
     bool shown_valid = false;  // shown holds every call of the picture on screen
     bool replaying = false;    // pending calls are being drawn now
     bool direct = false;       // this frame draws as it goes: something needed the canvas before its end
+    bool typing = false;       // Backspace erases instead of going Back (backend::begin_typing)
     bool must_draw = true;     // the picture on screen is stale or gone (new size, exposed, lost targets)
     bool presented = false;    // the last finished frame was drawn and presented
     std::uint64_t frames_presented = 0;
