@@ -4,10 +4,12 @@
 namespace content {
 
 struct card_body {
-    const char* osnovnoe;     // "Основное": the general meaning
-    const char* rabota;       // "Работа"
-    const char* soznanie;     // "Сознание"
-    const char* otnosheniya;  // "Личные отношения"
+    const char* osnovnoe;       // "Основное": the general meaning
+    const char* rabota;         // "Работа"
+    const char* soznanie;       // "Сознание"
+    const char* otnosheniya;    // "Личные отношения"
+    const char* perevernutaya;  // "Перевёрнутая карта": what the card means drawn upside down
+    const char* na_den;         // a few sentences for the card drawn as the card of the day
 };
 
 extern const card_body card_bodies_0_10[11];

@@ -83,12 +83,16 @@ const char* const card_names_ru[22] = {
 void scr_card_text_ru() {
     card_name.clear();
     card.clear();
+    perevernutaya_karta.clear();
+    tekst_dnya.clear();
     for (int k = 0; k < 22; ++k) {
         card_name.push_back(ts_font(f_big) + ts_halign(1) + ts_colour(color_gold) + card_names_ru[k]);
         const content::card_body& b = content::card_body_of(k);
         card.push_back(typograph(section("Основное", b.osnovnoe) + ts_line(20) + section("Работа", b.rabota) +
                                  ts_line(20) + section("Сознание", b.soznanie) + ts_line(20) +
                                  section("Личные отношения", b.otnosheniya)));
+        perevernutaya_karta.push_back(typograph(section("Перевёрнутая карта", b.perevernutaya)));
+        tekst_dnya.push_back(typograph(b.na_den));
     }
     pro_taro =
         typograph(ts_font(f_big) + ts_halign(1) + "Справка" + ts_font(f_norm) + ts_halign(0) + ts_line(30) +
@@ -103,6 +107,14 @@ void scr_menu_text_ru() {
     nijniy_text = typograph(gold_outlined() + "Нажмите на пустую позицию. Выберите карту из появившегося списка." +
                             ts_line(40) + "Выбирая карты, думайте о ситуации и человеке, на которого гадаете!");
 }
+
+std::string menu_label_plain(std::string_view markup) {
+    for (std::size_t i = 0; i < menu_text.size() && i < std::size(menu_labels_ru); ++i)
+        if (menu_text[i] == markup) return menu_labels_ru[i];
+    return {};
+}
+
+std::string title_markup(std::string_view plain) { return gold_outlined() + ts_plain(plain); }
 
 void scr_znachenie_kart() {
     znach.clear();

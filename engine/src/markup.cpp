@@ -200,6 +200,35 @@ std::string ts_glow(double colour) { return tag(13, {number_text(colour)}); }
 std::string ts_line(double delta_sep) { return "<<line#" + number_text(delta_sep) + "|>>"; }
 std::string ts_lineback() { return "<<line#back|>>"; }
 
+std::string ts_plain(std::string_view text) {
+    const std::string clean = engine::utf8::valid(text) ? std::string(text) : engine::utf8::normalized(text);
+    const std::string empty = ts_space(0);
+    // What the registries would find in the text: the keywords and the user-tag triggers.
+    std::vector<std::string_view> words;
+    for (std::size_t i = 0; i + 1 < ts_flist.size(); i += 2)
+        if (engine::utf8::length(ts_flist[i]) > 1) words.emplace_back(ts_flist[i]);
+    for (const usertag_record& r : ts_usertags)
+        if (engine::utf8::length(r.trigger) > 1) words.emplace_back(r.trigger);
+    std::string out;
+    out.reserve(clean.size() + clean.size() / 8);
+    const std::string_view s(clean);
+    for (std::size_t at = 0; at < s.size();) {
+        if (s[at] == '\n' || (s[at] == '\r' && at + 1 < s.size() && s[at + 1] == '\n')) {
+            out += ts_line();
+            at += s[at] == '\r' ? 2 : 1;
+            continue;
+        }
+        const std::size_t next = engine::utf8::next(s, at);
+        const std::string_view rest = s.substr(at);
+        bool split = s[at] == '<';
+        for (const std::string_view w : words) split = split || rest.starts_with(w);
+        out.append(s, at, next - at);
+        if (split) out += empty;
+        at = next;
+    }
+    return out;
+}
+
 // --- readers ------------------------------------------------------------------------------------------
 
 namespace {

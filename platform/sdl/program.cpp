@@ -1,5 +1,7 @@
 #include "platform/program.hpp"
 
+#include "data_folder.hpp"
+#include "platform/clock.hpp"
 #include "platform/dump.hpp"
 #include "platform/script.hpp"
 #include "platform/sdl_backend.hpp"
@@ -29,6 +31,9 @@ struct arguments {
     std::string script;
     int width = 0, height = 0;  // --size
     bool help = false;
+    std::string data;                          // --data
+    const program_command* command = nullptr;  // one of the program's own, with its value
+    std::string command_value;
     std::string error;
 };
 
@@ -53,11 +58,26 @@ std::string read_size(const std::string& text, int& w, int& h) {
     return {};
 }
 
-arguments parse_arguments(int argc, char** argv) {
+arguments parse_arguments(int argc, char** argv, const std::vector<program_command>& commands) {
     arguments a;
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
-        if (arg == "--headless") {
+        const program_command* command = nullptr;
+        for (const program_command& c : commands)
+            if (arg == c.option) command = &c;
+        if (command) {
+            if (i + 1 >= argc || !*argv[i + 1])
+                a.error = arg + " needs " + command->value_name;
+            else if (a.command)
+                a.error = arg + " cannot follow " + a.command->option + ": one at a time";
+            else
+                a.command = command, a.command_value = argv[++i];
+        } else if (arg == "--data") {
+            if (i + 1 >= argc || !*argv[i + 1])
+                a.error = "--data needs a folder";
+            else
+                a.data = argv[++i];
+        } else if (arg == "--headless") {
             a.headless = true;
         } else if (arg == "--script") {
             if (i + 1 >= argc)
@@ -79,14 +99,24 @@ arguments parse_arguments(int argc, char** argv) {
     return a;
 }
 
-void usage(std::ostream& out, const std::string& name) {
-    out << "usage: " << name << " [--headless] [--script FILE] [--size WxH]\n"
-        << "  --headless      run without a window; without --script it plays the built-in tour\n"
+void usage(std::ostream& out, const program_def& def) {
+    const std::string& name = def.name;
+    out << "usage: " << name << " [--headless] [--script FILE] [--size WxH] [--data DIR]\n";
+    for (const program_command& c : def.commands)
+        out << "       " << name << " [--data DIR] " << c.option << " " << c.value_name << "\n";
+    out << "  --headless      run without a window; without --script it plays the built-in tour\n"
         << "                  and writes its screenshots\n"
         << "  --size WxH      the output in pixels: headless, what is drawn and shot (the canvas fits\n"
         << "                  it, at the scale that fills it); windowed, the first window size\n"
         << "  --script FILE   play scripted input: press X Y, move X Y, release, tap X Y, key CODE,\n"
-        << "                  text STRING, wait N, shot FILE.png, dump FILE.json, quit (one a line)\n";
+        << "                  text STRING, wait N, shot FILE.png, dump FILE.json, quit (one a line)\n"
+        << "  --data DIR      keep the journal and settings in DIR (also TAROT_DATA_DIR); by default\n"
+        << "                  the user's data folder in a window, and none (nothing kept) headless\n";
+    for (const program_command& c : def.commands) {
+        const std::string left = "  " + c.option + " " + c.value_name;
+        out << left << (left.size() < 18 ? std::string(18 - left.size(), ' ') : "\n" + std::string(18, ' '))
+            << c.help << "\n";
+    }
 }
 
 // TAROT_COMPOSING=inline composes art as it is first drawn, as headless runs do: the browser tests ask
@@ -123,15 +153,26 @@ std::string find_share_dir(const std::string& name, const std::string& compiled_
 }
 
 int run_program(int argc, char** argv, const program_def& def, const std::string& compiled_share_dir) {
-    const arguments args = parse_arguments(argc, argv);
+    const arguments args = parse_arguments(argc, argv, def.commands);
     if (args.help) {
-        usage(std::cout, def.name);
+        usage(std::cout, def);
         return 0;
     }
     if (!args.error.empty()) {
         std::cerr << def.name << ": " << args.error << "\n";
-        usage(std::cerr, def.name);
+        usage(std::cerr, def);
         return 2;
+    }
+    try {
+        check_clock_setting();
+        if (args.command) {
+            std::string folder = sdl::given_data_folder(args.data);
+            if (folder.empty()) folder = sdl::user_data_folder(def.data_name);
+            return args.command->run(folder, args.command_value);
+        }
+    } catch (const std::exception& e) {
+        std::cerr << def.name << ": " << e.what() << "\n";
+        return 1;
     }
     if (!args.headless && !sdl::display_available()) {
         std::cerr << def.name << ": no display found. Run it headless:\n"
@@ -153,6 +194,7 @@ int run_program(int argc, char** argv, const program_def& def, const std::string
         if (scripted && each_script_command(args.script, until_stopped) == 0)
             std::cerr << def.name << ": " << args.script << " holds no commands\n";
         const std::string shot_dir = scripted || !args.headless ? "" : def.tour_dir;
+        storage() = sdl::choose_storage(args.data, args.headless, def.data_name);
 
         // Both programs read one data folder: the showcase's art lies in it beside the app's.
         const std::string share = find_share_dir("tarot", compiled_share_dir);

@@ -140,6 +140,7 @@ void runtime::change_screen() {
     sweep();
     current_ = pending_;
     pending_ = -1;
+    at_top_level_ = false;  // until the new screen's objects say otherwise, from their creation on
     if (auto& place = screens_[static_cast<std::size_t>(current_)].place) place();
 }
 
@@ -220,6 +221,7 @@ std::vector<input_event> take_frame_events(std::vector<input_event>& queue) {
 }
 
 void runtime::run_frame() {
+    for (const auto& service : services_) service();
     if (lose_every_ > 0 && frames_ > 0 && frames_ % static_cast<std::uint64_t>(lose_every_) == 0)
         gfx_.lose_all_targets();
     pointer_pressed_ = pointer_released_ = false;

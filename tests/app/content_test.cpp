@@ -47,9 +47,10 @@ TEST_F(content_fixture, every_entry_begins_with_its_tags) {
     for (const auto& z : znach) EXPECT_TRUE(starts_with(z, outline + gold)) << z;
     EXPECT_EQ(viberi_kartu, outline + gold + "<<tag#4|4|>><<tag#1|0.5|>>ВЫБЕРИТЕ КАРТУ:<<line#15|>>");
     EXPECT_EQ(tolkovanie_rasklada, "<<tag#4|5|>>" + outline + gold + "Толкование расклада:");
-    EXPECT_EQ(nijniy_text, outline + gold +
-                               "Нажмите на пустую позицию. Выберите карту из появившегося списка.<<line#40|>>"
-                               "Выбирая карты, думайте о\u00A0ситуации и\u00A0человеке, на которого гадаете!");
+    EXPECT_EQ(nijniy_text,
+              outline + gold +
+                  "Нажмите на\u00A0пустую позицию. Выберите карту из\u00A0появившегося списка.<<line#40|>>"
+                  "Выбирая карты, думайте о\u00A0ситуации и\u00A0человеке, на\u00A0которого гадаете!");
     EXPECT_TRUE(starts_with(pro_taro, "<<tag#4|1|>><<tag#1|0.5|>>Справка<<tag#4|0|>><<tag#1|0|>><<line#30|>>"));
     EXPECT_NE(
         pro_taro.find("<<line#30|>><<tag#4|1|>><<tag#1|0.5|>>*** Важно! ***<<tag#4|0|>><<tag#1|0|>><<line#30|>>"),
@@ -102,17 +103,18 @@ TEST(card_bodies, every_body_lies_within_its_range) {
     EXPECT_NEAR(static_cast<double>(chars(content::about_body_warning)), 246, 20);
 }
 
-// The fonts cover Cyrillic without Ё, the digits and a few marks; the engine reserves "<<", "|" and "#".
+// Cyrillic with Ё, the digits and a few marks (the question mark among them), which every font covers
+// (app_sdl_tests reads the faces themselves); the engine reserves "<<", "|" and "#".
 TEST(card_bodies, use_only_the_characters_the_fonts_cover) {
     auto allowed = [](char32_t c) {
-        if (c >= U'А' && c <= U'я') return true;
+        if ((c >= U'А' && c <= U'я') || c == U'Ё' || c == U'ё') return true;
         if (c >= U'0' && c <= U'9') return true;
-        return std::u32string_view(U" !()*,-.:;«»—").find(c) != std::u32string_view::npos;
+        return std::u32string_view(U" !?()*,-.:;«»—").find(c) != std::u32string_view::npos;
     };
     std::vector<const char*> texts = {content::about_body_intro, content::about_body_warning};
     for (int k = 0; k < 22; ++k) {
         const content::card_body& b = content::card_body_of(k);
-        texts.insert(texts.end(), {b.osnovnoe, b.rabota, b.soznanie, b.otnosheniya});
+        texts.insert(texts.end(), {b.osnovnoe, b.rabota, b.soznanie, b.otnosheniya, b.perevernutaya, b.na_den});
     }
     for (const char* t : texts) {
         const std::string_view s(t);

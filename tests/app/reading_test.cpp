@@ -95,7 +95,7 @@ TEST_F(reading, every_spread_lays_out_its_slots_and_after_the_last_pick_its_inte
 TEST_F(reading, the_hint_shows_until_the_last_slot_is_filled_and_the_heading_starts_at_x_30) {
     open("p n b");
     draw_frame();
-    EXPECT_NE(gfx.drawn_text().find("Нажмите на пустую позицию."), std::string::npos);
+    EXPECT_NE(gfx.drawn_text().find("Нажмите на\u00A0пустую позицию."), std::string::npos);
     fill(0, 0);
     fill(1, 1);
     EXPECT_EQ(controller().vsekarti, 0);

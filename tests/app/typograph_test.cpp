@@ -1,4 +1,5 @@
-// The typograph: U+00A0 ties each dash to the word before it and each one-letter word to the word after.
+// The typograph: U+00A0 ties each dash to the word before it, short words to their neighbours and numbers
+// to their units.
 #include "content/typograph.hpp"
 #include "content/content.hpp"
 #include "engine/markup.hpp"
@@ -21,7 +22,7 @@ TEST(typograph, ties_dashes_and_one_letter_words_and_leaves_the_rest) {
         const char* out;
     } cases[] = {
         {"небрежность — последствия", "небрежность~— последствия"},
-        {"знакомстве — на спокойное", "знакомстве~— на спокойное"},
+        {"знакомстве — на спокойное", "знакомстве~— на~спокойное"},
         {"работа – отдых", "работа~– отдых"},    // the en dash too
         {"в доме и в саду", "в~доме и~в~саду"},  // a chain of them
         {"В начале", "В~начале"},                // capitals, at the text's start
@@ -37,6 +38,38 @@ TEST(typograph, ties_dashes_and_one_letter_words_and_leaves_the_rest) {
         {"ab c", "ab c"},  // one letter at the end of the text
         {"слово\u00A0и дом", "слово~и~дом"},
         {"", ""},
+    };
+    for (const auto& c : cases) EXPECT_EQ(typograph(c.in), tied(c.out)) << c.in;
+}
+
+TEST(typograph, ties_short_words_particles_and_numbers_the_way_russian_is_set) {
+    const struct {
+        const char* in;
+        const char* out;
+    } cases[] = {
+        // Prepositions, conjunctions and "не", "ни" go with the word after them.
+        {"дважды за короткое время", "дважды за~короткое время"},
+        {"На столе и не на полу", "На~столе и~не~на~полу"},  // capitals too, and a chain of them
+        {"ни вперед, ни назад", "ни~вперед, ни~назад"},
+        {"из дома от двери по улице до угла", "из~дома от~двери по~улице до~угла"},
+        {"во сне, со мной, ко мне, об этом, но все", "во~сне, со~мной, ко~мне, об~этом, но~все"},
+        {"из-за угла", "из-за~угла"},  // the second half of a hyphenated word is a word of its own
+        // Longer words that only begin like one stay breakable, as do listed ones with nothing after.
+        {"наш дом, неба край, зато нет", "наш дом, неба край, зато нет"},
+        {"сказал не — и ушел", "сказал не~— и~ушел"},
+        {"пришел на", "пришел на"},
+        // Particles go with the word before them.
+        {"тот же день", "тот~же день"},
+        {"он же, она ли, было бы", "он~же, она~ли, было~бы"},
+        {"И же", "И~же"},
+        {"Же дом", "Же дом"},  // nothing before it to lean on
+        {"уже все", "уже все"},
+        // A number and its unit, a sign and its number.
+        {"22 карты, 5 %, 30 °", "22~карты, 5~%, 30~°"},
+        {"№ 7 и § 2", "№~7 и~§~2"},
+        {"в 2026 году", "в~2026~году"},
+        {"12 — это много", "12~— это много"},
+        {"с 10 до 12", "с~10 до~12"},
     };
     for (const auto& c : cases) EXPECT_EQ(typograph(c.in), tied(c.out)) << c.in;
 }

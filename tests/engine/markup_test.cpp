@@ -1,4 +1,5 @@
 // Builders, readers, number text and the engine state's registries.
+#include "engine/render.hpp"
 #include "fixture.hpp"
 
 using namespace engine_test;
@@ -144,6 +145,55 @@ TEST_F(markup_test, registries_keep_order_and_ts_init_replaces_them) {
     ts_init();
     EXPECT_TRUE(ts_flist.empty() && ts_varmap.empty() && ts_usertags.empty());
     EXPECT_EQ(ts_j + ts_symb_effects + ts_ww + ts_usertag_use, 0);
+}
+
+// Text that is not ours must draw as typed: a tag in a note would otherwise become a link, an image or a
+// routine call. Each case is laid out and drawn; what is drawn must be its characters, line by line.
+TEST_F(markup_test, plain_text_draws_exactly_its_characters_whatever_markup_it_holds) {
+    ts_add_keyword("[coin]", ts_image(coin));
+    usertag_add("<link=", 1, ">", 47);
+    usertag_enable(1);
+    const struct {
+        std::string typed;
+        std::vector<std::string> lines;
+    } cases[] = {
+        {"<<tag#8|https://example.org|255|255|>>жми<<tag#8||-1|-1|>>",
+         {"<<tag#8|https://example.org|255|255|>>жми<<tag#8||-1|-1|>>"}},
+        {"<<tag#0|1|0|-1|-1|0|0|>>", {"<<tag#0|1|0|-1|-1|0|0|>>"}},
+        {"a<<line#0|>>b", {"a<<line#0|>>b"}},
+        {"<<<tag#3|255|>>>", {"<<<tag#3|255|>>>"}},
+        {"<<tag#<<tag#3|255|>>", {"<<tag#<<tag#3|255|>>"}},
+        {"[coin] и <link=x>", {"[coin] и <link=x>"}},
+        {"Первая строка\nвторая\r\nтретья", {"Первая строка", "вторая", "третья"}},
+        {"a < b > c", {"a < b > c"}},
+        {"", {""}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.typed);
+        formatted_text ft = text_format(ts_plain(c.typed), 0, -1);
+        gfx.clear_calls();
+        text_format_draw(0, 0, ft, 0, 0, 0);
+        std::vector<std::string> drawn;
+        double last_y = -1;
+        for (const platform::draw_call& d : gfx.texts()) {
+            if (drawn.empty() || d.y != last_y) drawn.emplace_back();
+            drawn.back() += d.text;
+            last_y = d.y;
+        }
+        if (drawn.empty()) drawn.emplace_back();
+        EXPECT_EQ(drawn, c.lines);
+        for (const platform::draw_call& d : gfx.calls) EXPECT_NE(d.type, platform::draw_call::kind::sprite);
+        text_format_destroy(ft);
+    }
+}
+
+// The break it puts in is invisible: kerning is off, so the width of a plain text is that of its
+// characters drawn as one.
+TEST_F(markup_test, plain_text_is_as_wide_as_its_characters) {
+    const std::string typed = "1 << 2 <<tag#6|500|>> конец";
+    formatted_text ft = text_format(ts_plain(typed), 0, -1);
+    EXPECT_DOUBLE_EQ(ft.width, gfx.text_width(0, typed));
+    text_format_destroy(ft);
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 // names what is wrong, and a non-zero exit, never a crash. Played in-process through run_program, with
 // a share folder of its own.
 #include "platform/program.hpp"
+#include "platform/storage.hpp"
 
 #include <gtest/gtest.h>
 
@@ -84,6 +85,7 @@ protected:
         def.setup = [](platform::runtime& r, const platform::asset_table&) { r.add_screen("r_only", [] {}); };
         def.tour = "wait 1\n";
         def.tour_dir = (dir / "tour").string();
+        def.commands = commands;
         args.insert(args.begin(), "tarot");
         std::vector<char*> argv;
         for (auto& a : args) argv.push_back(a.data());
@@ -96,6 +98,7 @@ protected:
     }
 
     fs::path dir;
+    std::vector<platform::program_command> commands;  // the program's own, for run
 };
 
 TEST_F(program_edges, a_good_run_exits_zero) {
@@ -357,6 +360,74 @@ TEST_F(program_edges, no_display_without_headless_says_how_to_run_headless) {
     EXPECT_NE(o.code, 0);
     EXPECT_NE(o.err.find("no display"), std::string::npos) << o.err;
     EXPECT_NE(o.err.find("--headless"), std::string::npos) << o.err;
+}
+
+// The data folder: --data, else TAROT_DATA_DIR, else none headless; storage calls in line headless.
+TEST_F(program_edges, the_data_folder_comes_from_the_option_or_the_environment) {
+    scoped_env env;
+    env.set("TAROT_DATA_DIR", nullptr);
+    const std::string ok = (dir / "ok.txt").string();
+    const struct {
+        std::vector<std::string> args;
+        const char* env;
+        std::string folder;
+    } cases[] = {
+        {{"--headless", "--script", ok}, nullptr, ""},
+        {{"--headless", "--script", ok}, "/from/env", "/from/env"},
+        {{"--headless", "--data", "/given", "--script", ok}, "/from/env", "/given"},
+    };
+    for (const auto& c : cases) {
+        env.set("TAROT_DATA_DIR", c.env);
+        platform::storage() = {"stale", false};
+        EXPECT_EQ(run(c.args).code, 0);
+        EXPECT_EQ(platform::storage().folder, c.folder);
+        EXPECT_TRUE(platform::storage().in_line);
+    }
+    platform::storage() = {};
+}
+
+// A program's own command runs instead of the program, on the data folder, and its status is the exit's.
+TEST_F(program_edges, a_command_runs_on_the_data_folder_and_gives_the_exit_status) {
+#ifdef __EMSCRIPTEN__
+    GTEST_SKIP() << "under node the program's stdout and stderr are node's own, which GoogleTest cannot capture";
+#endif
+    std::vector<std::pair<std::string, std::string>> calls;
+    commands = {
+        {"--export-thing", "FILE", "writes the thing", [&](const std::string& folder, const std::string& v) {
+             calls.emplace_back(folder, v);
+             return 3;
+         }}};
+    EXPECT_EQ(run({"--data", "/d", "--export-thing", "out.json"}).code, 3);
+    EXPECT_EQ(calls, (std::vector<std::pair<std::string, std::string>>{{"/d", "out.json"}}));
+    const struct {
+        std::vector<std::string> args;
+        const char* says;
+    } bad[] = {
+        {{"--export-thing"}, "--export-thing needs FILE"},
+        {{"--data"}, "--data needs a folder"},
+        {{"--data", "/d", "--export-thing", "a", "--export-thing", "b"}, "one at a time"},
+    };
+    for (const auto& c : bad) {
+        const outcome o = run(c.args);
+        EXPECT_EQ(o.code, 2);
+        EXPECT_NE(o.err.find(c.says), std::string::npos) << o.err;
+    }
+    EXPECT_EQ(calls.size(), 1u);
+    EXPECT_NE(run({"--help"}).out.find("--export-thing FILE\n                  writes the thing"),
+              std::string::npos);
+}
+
+TEST_F(program_edges, a_clock_setting_that_is_no_time_stops_the_run) {
+#ifdef __EMSCRIPTEN__
+    GTEST_SKIP() << "under node the program's stdout and stderr are node's own, which GoogleTest cannot capture";
+#endif
+    scoped_env env;
+    env.set("TAROT_NOW", "tomorrow");
+    // Read once per process: this test runs in a process of its own (one test each under ctest).
+    if (::testing::UnitTest::GetInstance()->test_to_run_count() > 1) GTEST_SKIP() << "needs a process of its own";
+    const outcome o = run({"--headless", "--script", (dir / "ok.txt").string()});
+    EXPECT_EQ(o.code, 1);
+    EXPECT_NE(o.err.find("TAROT_NOW must be a local date and time"), std::string::npos) << o.err;
 }
 
 }  // namespace

@@ -104,6 +104,13 @@ std::string ts_glow(double colour = -1);
 std::string ts_line(double delta_sep = 0);
 std::string ts_lineback();
 
+// Markup that draws exactly the characters of a text that is not ours (a note typed by the user, a title
+// read from an import), never a tag. Every "<" is followed by an empty tag, so no tag, line break or
+// user tag starting with "<" can open in it; the keywords and user-tag triggers registered now are split
+// after their first character the same way (one of a single character cannot be split); a line feed
+// ("\n" or "\r\n") becomes a line break. Ill-formed UTF-8 comes out as U+FFFD.
+std::string ts_plain(std::string_view text);
+
 // --- readers ------------------------------------------------------------------------------------------
 // An empty end word counts as none.
 

@@ -1,0 +1,27 @@
+#pragma once
+// Where the program keeps what lasts between runs, and how its storage calls run. The platform names
+// the folder; what lies in it is the program's own.
+#include <functional>
+#include <string>
+
+namespace platform {
+
+struct storage_place {
+    // The data folder; empty when nothing is kept between runs (headless without --data or
+    // TAROT_DATA_DIR), and the program then keeps its data in memory.
+    std::string folder;
+    // Storage calls run on the caller's thread before they return: headless, so that a script plays
+    // the same every time, and in the browser. False in a window, where they get a thread of their own
+    // so that a commit's fsyncs never hold up a frame.
+    bool in_line = true;
+};
+
+// Set by run_program before the screens are set up (tests set it themselves).
+storage_place& storage();
+
+// Called after each commit to a file in the data folder. Natively there is nothing to do; the browser's
+// host sets it to save its file system. Safe to call from any thread; set before anything is stored.
+void persist();
+void set_persist(std::function<void()> after_commit);
+
+}  // namespace platform
