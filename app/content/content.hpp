@@ -11,6 +11,8 @@ inline std::vector<std::string> card;       // 22, by card number: four sections
 // 22, by card number: the section "Перевёрнутая карта", heading and body, in the tags of the four. A
 // reversed card's description opens with it, joined by ts_line(20); the gallery puts it after the four.
 inline std::vector<std::string> perevernutaya_karta;
+// Ends the interpretation list's line for a position whose card lies reversed.
+inline const std::string pometka_perevernuta = "(карта перевёрнута)";
 // 22, by card number: the card of the day's short text, plain prose without tags, in the style the
 // screen chooses.
 inline std::vector<std::string> tekst_dnya;

@@ -9,6 +9,8 @@
 // blits of coloured glyphs and of large pictures are the slowest part of a frame.
 #include "backend_state.hpp"
 #include "platform/file_write.hpp"
+#include "platform/shown_text.hpp"
+#include "platform/stop_signal.hpp"
 
 #include <SDL_image.h>
 
@@ -209,15 +211,20 @@ sdl_backend::impl::~impl() {
     }
 }
 
-sdl_backend::sdl_backend(const options& opts) : impl_(std::make_unique<impl>()) { impl_->start(opts); }
+sdl_backend::sdl_backend(const options& opts) : impl_(std::make_unique<impl>()) {
+    const stop_signals_blocked main_thread_only;  // for the threads of SDL, the GPU driver and the composer
+    impl_->start(opts);
+}
 
 sdl_backend::~sdl_backend() = default;
 
 // The renderer points at a canvas or target only while something draws. Between frames it points at the
 // window, because SDL's renderer rewrites touch coordinates as they arrive against whatever it points at,
 // and its software renderer then takes the canvas texture's size for the window's.
-bool sdl_backend::impl::ready() {
+// A caller that may take over what the canvas holds back (see held_canvas) draws it itself.
+bool sdl_backend::impl::ready(bool draw_held_now) {
     if (!bound) bind();
+    if (draw_held_now && stack.empty()) draw_held();
     return !sink_lost;
 }
 
@@ -262,13 +269,37 @@ void sdl_backend::begin_frame() {
     if (m.direct) m.canvas_begin();
 }
 
-// The canvas about to be drawn, cleared to black.
+// The canvas about to be drawn, cleared to black once the first drawing shows whether it has to be.
 void sdl_backend::impl::canvas_begin() {
     bind();
-    if (soft) return fill_soft_canvas(SDL_Color{0, 0, 0, 255});
-    SDL_SetRenderDrawBlendMode(renderer, SDL_BLENDMODE_NONE);
-    SDL_SetRenderDrawColor(renderer, 0, 0, 0, 255);
-    SDL_RenderClear(renderer);
+    held = {true, nullptr, 0, 0};
+}
+
+void sdl_backend::impl::draw_held() {
+    if (held.clear) {
+        held.clear = false;
+        if (soft) {
+            fill_soft_canvas(SDL_Color{0, 0, 0, 255});
+        } else {
+            SDL_Texture* bound_to = SDL_GetRenderTarget(renderer);
+            SDL_SetRenderTarget(renderer, canvas[static_cast<std::size_t>(drawing)].get());
+            SDL_SetRenderDrawBlendMode(renderer, SDL_BLENDMODE_NONE);
+            SDL_SetRenderDrawColor(renderer, 0, 0, 0, 255);
+            SDL_RenderClear(renderer);
+            SDL_SetRenderTarget(renderer, bound_to);
+        }
+    }
+    if (held.picture) {
+        SDL_RenderFlush(renderer);
+        blend_sprite(soft_canvas.get(), held.picture, held.x, held.y);
+        held.picture = nullptr;
+    }
+}
+
+// A rectangle in canvas pixels that leaves none of the canvas uncovered.
+bool sdl_backend::impl::covers_canvas(const SDL_FRect& dst) const {
+    return dst.x <= 0 && dst.y <= 0 && dst.x + dst.w >= static_cast<float>(canvas_pw) &&
+           dst.y + dst.h >= static_cast<float>(canvas_ph);
 }
 
 // Where the canvas goes in an output of ow x oh pixels: 1:1 between the bars, at whole pixels; scaled
@@ -323,6 +354,7 @@ void sdl_backend::end_frame() {
     m.stack.clear();
     m.unbind();
     draw_message();
+    m.draw_held();  // a frame that drew nothing at all is black
     if (!m.direct) {
         if (!m.must_draw && m.shown_valid && m.pending == m.shown) {
             ++m.frames_shown;
@@ -331,6 +363,7 @@ void sdl_backend::end_frame() {
         }
         m.canvas_begin();
         replay_kept();
+        m.draw_held();
         std::swap(m.shown, m.pending);
         m.shown_valid = true;
     } else {
@@ -415,7 +448,7 @@ void sdl_backend::save_screenshot(const std::string& png_path) {
     auto& m = *impl_;
     const Uint32* frame = m.finished_frame();
     surface_ptr s(SDL_CreateRGBSurfaceWithFormat(0, m.canvas_pw, m.canvas_ph, 32, SDL_PIXELFORMAT_ARGB8888));
-    if (!s) throw std::runtime_error("cannot write screenshot " + png_path + ": " + SDL_GetError());
+    if (!s) throw std::runtime_error("cannot write screenshot " + shown_path(png_path) + ": " + SDL_GetError());
     // The window shows the canvas opaque, whatever alpha was cleared into it, and so does the picture.
     for (int y = 0; y < m.canvas_ph; ++y) {
         auto* row = reinterpret_cast<Uint32*>(static_cast<Uint8*>(s->pixels) + y * s->pitch);
@@ -425,7 +458,7 @@ void sdl_backend::save_screenshot(const std::string& png_path) {
     // Encoded in memory, so that the file is written whole and every failed write is told.
     std::string png;
     SDL_RWops* out = SDL_AllocRW();
-    if (!out) throw std::runtime_error("cannot write screenshot " + png_path + ": " + SDL_GetError());
+    if (!out) throw std::runtime_error("cannot write screenshot " + shown_path(png_path) + ": " + SDL_GetError());
     out->hidden.unknown.data1 = &png;
     out->size = [](SDL_RWops*) -> Sint64 { return -1; };
     out->seek = [](SDL_RWops*, Sint64, int) -> Sint64 { return -1; };
@@ -439,7 +472,7 @@ void sdl_backend::save_screenshot(const std::string& png_path) {
         return 0;
     };
     if (IMG_SavePNG_RW(s.get(), out, 1) != 0)
-        throw std::runtime_error("cannot write screenshot " + png_path + ": " + IMG_GetError());
+        throw std::runtime_error("cannot write screenshot " + shown_path(png_path) + ": " + IMG_GetError());
     write_file(png_path, png);
 }
 
@@ -451,6 +484,7 @@ void sdl_backend::renew_renderer() {
     m.reset_device();
     for (auto& c : m.canvas) c.reset();  // before the renderer that made them
     SDL_DestroyRenderer(m.renderer);
+    const stop_signals_blocked main_thread_only;
     m.renderer = SDL_CreateRenderer(
         m.window, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_TARGETTEXTURE | SDL_RENDERER_PRESENTVSYNC);
     if (!m.renderer) throw std::runtime_error(std::string("cannot create the renderer again: ") + SDL_GetError());
