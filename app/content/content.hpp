@@ -23,6 +23,8 @@ inline std::string nijniy_text;             // the hint under an unfinished spre
 inline std::vector<std::string> znach;      // 27, by meaning number: position meanings
 inline std::string tolkovanie_rasklada;     // heading of the interpretation list
 
+// A card's name as plain text, without markup ("Шут (Дурак)"); empty outside 0..21.
+const char* card_plain_name(int k);
 // The plain text of a label of menu_text, given its markup; empty for markup that is none of them.
 std::string menu_label_plain(std::string_view markup);
 // A spread's title as the screens draw one (gold, outlined), from plain text that may not be ours (an

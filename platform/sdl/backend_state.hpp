@@ -162,6 +162,7 @@ struct sdl_backend::impl {
     bool shown_valid = false;  // shown holds every call of the picture on screen
     bool replaying = false;    // pending calls are being drawn now
     bool direct = false;       // this frame draws as it goes: something needed the canvas before its end
+    bool typing = false;       // Backspace erases instead of going Back (backend::begin_typing)
     bool must_draw = true;     // the picture on screen is stale or gone (new size, exposed, lost targets)
     bool presented = false;    // the last finished frame was drawn and presented
     std::uint64_t frames_presented = 0;
@@ -219,6 +220,7 @@ struct sdl_backend::impl {
     font_atlas* drawn_font(int id, double s);
     TTF_Font* sized_font(int id, double scale);
     level_rec& composed_level(sprite_rec& r, int frame, double level);
+    void compose_kept_levels();
     double level_to_draw(sprite_rec& r, int frame, double level, double drawn);
     compose_job prepare(const sprite_rec& r, int frame, double level);
     texture_ptr texture_from(const sprite_rec& r, SDL_Surface* pixels);

@@ -1,6 +1,7 @@
 // The window's events: pointer, touch, keys and text to the runtime's input events, in canvas
 // coordinates; and whether a display can be opened at all.
 #include "backend_state.hpp"
+#include "platform/runtime.hpp"
 #include "platform/stop_signal.hpp"
 
 namespace platform::sdl {
@@ -68,9 +69,10 @@ bool display_available() {
     if (env_set("SDL_VIDEODRIVER")) return true;
     if (!env_set("DISPLAY") && !env_set("WAYLAND_DISPLAY")) return false;
     const stop_signals_blocked main_thread_only;
+    // Left running when it starts: the backend made next would only start it again, a good part of the
+    // time to the first frame.
     const bool ok = SDL_InitSubSystem(SDL_INIT_VIDEO) == 0;
-    if (ok) SDL_QuitSubSystem(SDL_INIT_VIDEO);
-    if (live_backends == 0) SDL_Quit();
+    if (!ok && live_backends == 0) SDL_Quit();
     return ok;
 #endif
 }
@@ -158,8 +160,12 @@ void sdl_backend::poll_events(std::vector<input_event>& out) {
             case SDL_KEYDOWN:
             case SDL_KEYUP: {
                 if (ev.type == SDL_KEYDOWN && ev.key.repeat) break;
-                const int key = system_key(ev.key.keysym);
+                int key = system_key(ev.key.keysym);
                 if (key < 0) break;
+                if (m.typing &&
+                    (ev.key.keysym.scancode == SDL_SCANCODE_BACKSPACE ||
+                     (ev.key.keysym.scancode == SDL_SCANCODE_UNKNOWN && ev.key.keysym.sym == SDLK_BACKSPACE)))
+                    key = key_erase;
                 input_event e;
                 e.type = ev.type == SDL_KEYDOWN ? input_event::kind::key_down : input_event::kind::key_up;
                 e.key = key;

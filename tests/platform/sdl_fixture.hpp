@@ -2,6 +2,7 @@
 // a window on the offscreen driver.
 #pragma once
 
+#include "platform/runtime.hpp"
 #include "platform/sdl_backend.hpp"
 
 #include <SDL.h>
