@@ -119,6 +119,7 @@ struct sdl_backend::impl {
     int asked_w = 0, asked_h = 0;      // headless: the output size asked for by resize
     bool counted = false, ttf_started = false;
     SDL_Window* window = nullptr;  // none when headless
+    Uint64 frame_fit_until = 0;    // ticks until which the window waits to be framed (window_place.cpp)
     SDL_Renderer* renderer = nullptr;
     int max_texture_w = 0, max_texture_h = 0;  // 0: no limit
     int drawing = 0, finished = 1;             // which canvas is which
@@ -154,7 +155,15 @@ struct sdl_backend::impl {
     bool lost_event_pending = false;
     bool finger_down = false;
     SDL_FingerID finger = 0;
+    struct opener {  // a program started to open a URL, until it exits
+        int pid = 0;
+        std::string url;
+        Uint64 verdict_by = 0;  // ticks: a failure later than this is not the link's (services.cpp)
+    };
+    std::vector<opener> openers;
+    void watch_openers(sdl_backend& self);
     std::string message;  // shown over the canvas when the system has no message box for it
+    SDL_Scancode message_key = SDL_SCANCODE_UNKNOWN;  // a key pressed while it is up, which may close it
     bool message_takes(const SDL_Event& ev);
 
     // The frame's calls onto the canvas, and those of the last frame shown (see canvas_call).
@@ -203,12 +212,15 @@ struct sdl_backend::impl {
     double sprite_level(sprite_rec& r, int frame, double xs, double ys);
 
     void start(const options& o);
+    void open_window(bool sized);
+    void fit_window_to_frame();
     ~impl();
 
     texture_ptr make_canvas();
     void make_soft_canvas();
     void size_soft_canvas();
     void present_soft();
+    SDL_Rect canvas_place(int ow, int oh) const;
     void output_size(int& w, int& h);
     void use_output(int w, int h);
     void bind();
@@ -219,6 +231,7 @@ struct sdl_backend::impl {
     font_atlas* drawn_font(int id, double s);
     TTF_Font* sized_font(int id, double scale);
     level_rec& composed_level(sprite_rec& r, int frame, double level);
+    void compose_kept_levels();
     double level_to_draw(sprite_rec& r, int frame, double level, double drawn);
     compose_job prepare(const sprite_rec& r, int frame, double level);
     texture_ptr texture_from(const sprite_rec& r, SDL_Surface* pixels);
@@ -236,6 +249,22 @@ struct sdl_backend::impl {
     const Uint32* finished_frame();
     void fill_soft_canvas(SDL_Color c);
     void window_extent(int& w, int& h);
+
+    // What of the shown frame reaches into the letterbox's bars (bars.cpp).
+    struct bar_layer {
+        sprite_rec* backdrop = nullptr;  // mirrored around the canvas; none: a fill of the whole output
+        int frame = 0;
+        double level = 0;
+        colour col = 0;
+        double alpha = 1;
+        bool blend = true;  // a fill blended over (a veil), or set (a clear)
+    };
+    std::vector<bar_layer> bar_layers();
+    // The bars around the canvas placed at `canvas_rect`: through the renderer onto the whole output, or
+    // by hand into an ARGB8888 surface of the output's size, leaving the canvas's place alone.
+    void draw_bars(const SDL_Rect& canvas_rect);
+    void paint_bars(SDL_Surface* out, const SDL_Rect& canvas_rect);
+    std::vector<Uint32> page_pixels;  // the browser's software output, bars and canvas
     point to_canvas(double wx, double wy);
 };
 
