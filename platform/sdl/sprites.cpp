@@ -176,6 +176,11 @@ sdl_backend::impl::level_rec& sdl_backend::impl::composed_level(sprite_rec& r, i
 // waits for its slowest picture, not for all of them one after another. The same compose() as one at a
 // time, so the same pictures.
 void sdl_backend::impl::compose_kept_levels() {
+#ifdef __EMSCRIPTEN__
+    // The browser's main thread must never wait on another thread (and the page's pool has a single
+    // worker, the composer's): there each level is composed where it is drawn.
+    return;
+#endif
     struct missing {
         sprite_rec* r;
         std::uint64_t key;

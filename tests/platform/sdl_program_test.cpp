@@ -426,7 +426,7 @@ TEST_F(program_edges, the_data_folder_comes_from_the_option_or_the_environment) 
     };
     for (const auto& c : cases) {
         env.set("TAROT_DATA_DIR", c.env);
-        platform::storage() = {"stale", false, {}};
+        platform::storage() = {"stale", false};
         EXPECT_EQ(run(c.args).code, 0);
         EXPECT_EQ(platform::storage().folder, c.folder);
         EXPECT_TRUE(platform::storage().in_line);

@@ -18,7 +18,7 @@ struct storage_place {
     // each write back until it is this program's turn: it is handed the writes to run and runs them once,
     // now or later, on the caller's thread. The files may have changed since they were opened. None:
     // writes run at once.
-    std::function<void(std::function<void()>)> write_gate;
+    std::function<void(std::function<void()>)> write_gate = nullptr;
 };
 
 // Set by run_program before the screens are set up (tests set it themselves).
