@@ -457,27 +457,31 @@ std::string store::card_counts(bool with_day_cards, card_stats& out) {
     out = {};
     for (int c = 0; c < 22; ++c) out.cards.push_back({c, 0});
     if (!unusable_.empty()) return unusable_;
-    const std::int64_t all = with_day_cards ? 1 : 0;
-    {
-        sqlite3_stmt* s = st_->get(
-            "SELECT c.card, count(*) FROM cards c JOIN entries e ON e.n = c.entry"
-            " WHERE ?1 OR e.kind <> 'day_card' GROUP BY c.card");
+    // Every card counted straight from its table, then today's cards taken off when they are left out:
+    // they are one a day at most, so that join stays small however long the journal grows.
+    const auto add = [&](const char* sql, int sign) -> std::string {
+        sqlite3_stmt* s = st_->get(sql);
         if (!s) return error_text();
         query q(s);
-        q.bind(1, all);
         int rc;
         while ((rc = q.step()) == SQLITE_ROW)
             if (const auto card = q.integer(0); card >= 0 && card < 22)
-                out.cards[static_cast<std::size_t>(card)].count = static_cast<int>(q.integer(1));
-        if (rc != SQLITE_DONE) return error_text();
-    }
+                out.cards[static_cast<std::size_t>(card)].count += sign * static_cast<int>(q.integer(1));
+        return rc == SQLITE_DONE ? std::string() : error_text();
+    };
+    if (std::string why = add("SELECT card, count(*) FROM cards GROUP BY card", 1); !why.empty()) return why;
+    if (!with_day_cards)
+        if (std::string why = add("SELECT c.card, count(*) FROM entries e JOIN cards c ON c.entry = e.n"
+                                  " WHERE e.kind = 'day_card' GROUP BY c.card",
+                                  -1);
+            !why.empty())
+            return why;
     {
-        sqlite3_stmt* s = st_->get("SELECT count(*) FROM entries WHERE ?1 OR kind <> 'day_card'");
+        sqlite3_stmt* s = st_->get("SELECT count(*), count(*) FILTER (WHERE kind = 'day_card') FROM entries");
         if (!s) return error_text();
         query q(s);
-        q.bind(1, all);
         if (q.step() != SQLITE_ROW) return error_text();
-        out.entries = static_cast<int>(q.integer(0));
+        out.entries = static_cast<int>(q.integer(0) - (with_day_cards ? 0 : q.integer(1)));
     }
     std::stable_sort(out.cards.begin(), out.cards.end(),
                      [](const card_count& a, const card_count& b) { return a.count > b.count; });

@@ -5,7 +5,9 @@
 #include "engine/markup.hpp"
 #include "engine/render.hpp"
 #include "globals.hpp"
+#include "journal/app_journal.hpp"
 #include "platform/ads.hpp"
+#include "platform/clock.hpp"
 #include "platform/draw.hpp"
 #include "screens/opisanie_karti.hpp"
 #include "screens/screens.hpp"
@@ -58,8 +60,27 @@ void _contr_rasklad::all_filled_test() {
     auto& r = platform::rt();
     for (int i = 0; auto* slot = r.nth<_posadka>(i); ++i)
         if (slot->card != -1) ++vibrano;
-    if (vibrano == r.count<_posadka>()) vsekarti = 1;
+    if (vibrano == r.count<_posadka>() && vsekarti == 0) {
+        vsekarti = 1;
+        if (chosen) save_reading();
+    }
     vibrano = 0;
+}
+
+// The reading is kept the moment it is whole: its time, its spread, and each position's card in order.
+// The journal's own thread does the writing in a window, so this frame only hands it over.
+void _contr_rasklad::save_reading() const {
+    journal::entry e;
+    const platform::wall_time now = platform::now();
+    e.utc_ms = now.utc_ms;
+    e.offset_min = now.offset_min;
+    e.spread_id = rasklad;
+    e.title_markup = vibranniy_rasklad;
+    e.title = menu_label_plain(vibranniy_rasklad);
+    e.cards.resize(chosen->positions.size());
+    for (int i = 0; const auto* slot = platform::rt().nth<_posadka>(i); ++i)
+        e.cards.at(static_cast<std::size_t>(slot->nmb)).card = slot->card;
+    saved_reading_id = the_journal().save(std::move(e)).id;
 }
 
 void _contr_rasklad::on_key_release(int key) {

@@ -1,6 +1,7 @@
 #include "screens/screens.hpp"
 
 #include "globals.hpp"
+#include "journal/app_journal.hpp"
 #include "screens/galereya.hpp"
 #include "screens/loader.hpp"
 #include "screens/main_menu.hpp"
@@ -11,6 +12,12 @@ namespace tarot {
 
 void add_screens(platform::runtime& r) {
     r.set_globals(describe_globals);
+    // The journal opens as the app starts, and what it has to tell (a file set aside, a save that failed)
+    // is shown on the frame after it happens, whichever screen is up.
+    open_journal();
+    r.each_frame([&r] {
+        for (const std::string& message : the_journal().take_messages()) r.gfx().show_message(message);
+    });
     r.add_screen("r_loader", [&r] { r.create<_loader>(0, 0); });
     r.add_screen("r_main", [&r] { r.create<_contr>(0, 0); });
     r.add_screen("r_rasklad", [&r] { r.create<_contr_rasklad>(0, 0); });

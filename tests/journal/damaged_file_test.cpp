@@ -157,6 +157,9 @@ TEST_F(journal_fixture, files_set_aside_at_the_same_moment_keep_apart) {
 
 // The disk takes no more: the file may not grow (RLIMIT_FSIZE), as on a full disk.
 TEST_F(journal_fixture, a_full_disk_loses_the_new_reading_only_and_says_why) {
+#ifdef __EMSCRIPTEN__
+    GTEST_SKIP() << "node's file system knows no file size limit";
+#endif
     std::string kept;
     {
         auto j = open();
