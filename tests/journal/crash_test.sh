@@ -12,12 +12,20 @@ rm -rf "$out"
 mkdir -p "$out/exports"
 cd "$out"
 { echo "wait 3"; for _ in $(seq 30); do cat "$here/reading.txt"; done; } > loop.txt
+# The moments are spread over the time this machine takes to start and lay two readings, so that the
+# kills fall before, between and inside saves on a fast machine and a slow one (a sanitizer's build) alike.
+{ echo "wait 3"; cat "$here/reading.txt" "$here/reading.txt"; echo quit; } > two.txt
+start=${EPOCHREALTIME/[.,]/}
+"$tarot" --headless --size 90x160 --data calibration --script two.txt > /dev/null
+span_ms=$(( (${EPOCHREALTIME/[.,]/} - start) * 3 / 2000 + 1 ))
+echo "two readings take $((span_ms * 2 / 3)) ms here: kills within $span_ms ms of each start"
 RANDOM=20
 hot=0  # kills that left a transaction half-written: its rollback journal beside the file
 for i in $(seq -w "$kills"); do
   "$tarot" --headless --size 90x160 --data data --script loop.txt > /dev/null 2> run.err &
   pid=$!
-  sleep "0.$(printf '%03d' $((RANDOM % 400 + 20)))"
+  delay=$(( (RANDOM * 32768 + RANDOM) % span_ms ))
+  sleep "$((delay / 1000)).$(printf '%03d' $((delay % 1000)))"
   kill -KILL "$pid" 2> /dev/null || true
   wait "$pid" 2> /dev/null || true
   [ -s data/journal.sqlite-journal ] && hot=$((hot + 1))
