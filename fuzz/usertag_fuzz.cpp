@@ -1,7 +1,8 @@
 // User tags that never stop expanding: one that yields itself, two that yield each other, one that yields
 // itself with its argument doubled, and one whose handler lays out its own trigger. Each input runs to
 // the expansion budget (the count, the bytes, or the nesting of layouts), so the markup is kept short
-// (-max_len=256) and laid out and drawn once. Checks that the rest is laid out as text and drawn.
+// (-max_len=256), the budget's bytes low, and each input laid out and drawn once. Checks that the rest is laid out
+// as text and drawn.
 //
 // Input: flags, max width, then the markup.
 #include "engine/markup.hpp"
@@ -22,6 +23,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::string markup(reinterpret_cast<const char*>(data + 2), size - 2);
 
     ts_init();
+    // Every path of the budget is reached as well with 64 KiB as with 1 MiB, and each input costs a
+    // sixteenth of the layout that the text left over takes.
+    usertag_budget(64 * 1024);
     usertag_add("<me>", 0, "", fuzz::self);
     usertag_add("<a:", 1, ">", fuzz::to_b);
     usertag_add("<b:", 1, ">", fuzz::to_a);

@@ -1,6 +1,7 @@
 // The page's side of the browser host, shared by both programs' pages:
 //   loading      the data package, then the program; a message in the page if either fails
-//   Back         the phone's Back and the browser's back reach the program as its Back key (8)
+//   Back         the phone's Back and the browser's back reach the program as its Back key (8), below its
+//                top level; on the top level they leave the page
 //   messages     the program's messages shown in the page, never as a blocking alert
 //   drawing      the software canvas put on the page; a lost WebGL context handed to the program
 //   offline      the service worker that keeps the site for the next start without a network
@@ -20,7 +21,8 @@ const tarot_host = (() => {
     presents: 0,    // frames that reached the page
     screen: '',     // the program's screen at its last present
     first_present: {},  // performance.now() of the first present of each screen, for measuring
-    back_pending: false,
+    backs: 0,       // Backs passed to the program
+    at_top_level: false,  // the program stands at its top level, where the page holds no Back
     quitting: false,  // the program asked to quit
     context_losses: 0,
   };
@@ -41,32 +43,59 @@ const tarot_host = (() => {
   });
 
   // ---- Back through history
-  // The page keeps one entry of its own above the one it was opened at. Back pops it and the program
-  // gets Back; after that frame the entry is pushed again, unless the program asked to quit (Back on its
-  // top menu), when the browser goes back for real: out of the page, or out of an installed app.
+  // Below the program's top level the page holds entries of its own above the one it was opened at, and
+  // each Back that pops one reaches the program as its Back key. On the top level, where Back changes
+  // nothing in the app, it holds none, so that the system's Back does there what it does on any page:
+  // leaves it, or closes an installed app's window.
+  // Chromium's Back button skips the entries a page pushed without a user activation since the last
+  // traversal, so entries are pushed only after a gesture, and several at once, so that Backs in a row
+  // need no tap between them.
+  const most_held = 8;
+  const position = () => (history.state && history.state.tarot === 'app' ? history.state.n : 0);
+  if (!history.state || !history.state.tarot) history.replaceState({tarot: 'page'}, '');
+  let held = position();  // our entries up to the current one: after a reload or a return, still there
+  let gesture = false;    // a user activation since the last traversal
+  let dropping = false;   // the page's own way back to its first entry, which is no Back of the program's
   let leaving = false;
-  if (!history.state || history.state.tarot !== 'app') {
-    history.replaceState({tarot: 'under'}, '');
-    history.pushState({tarot: 'app'}, '');
-  }
+  for (const type of ['pointerdown', 'touchstart', 'keydown'])
+    addEventListener(type, (e) => { if (e.isTrusted) gesture = true; }, {capture: true});
   addEventListener('popstate', () => {
-    if (leaving || !window.Module || !Module.calledRun) return;
-    if (history.state && history.state.tarot === 'app') return;  // forward onto our own entry
-    host.back_pending = true;
-    Module._tarot_host_back();
-  });
-  // Called by the program after every frame; `quitting` when it has asked to quit.
-  host.frame_done = (quitting) => {
-    host.frames++;
-    host.quitting = quitting;
-    if (quitting && !leaving) {
-      leaving = true;
-      history.go(history.state && history.state.tarot === 'app' ? -2 : -1);
+    const steps = held - position();
+    held = position();
+    gesture = false;
+    if (dropping) {
+      dropping = held > 0;
       return;
     }
-    if (host.back_pending && !leaving) {
-      host.back_pending = false;
-      history.pushState({tarot: 'app'}, '');
+    if (leaving || !window.Module || !Module.calledRun) return;
+    for (let i = 0; i < steps; i++) {
+      host.backs++;
+      Module._tarot_host_back();
+    }
+  });
+  function hold() {
+    for (let n = held + 1; n <= most_held; n++) history.pushState({tarot: 'app', n}, '');
+    held = most_held;
+  }
+  // Called by the program after every frame: whether it has asked to quit, and whether it stands at its
+  // top level.
+  host.frame_done = (quitting, at_top_level) => {
+    host.frames++;
+    host.quitting = quitting;
+    host.at_top_level = at_top_level;
+    if (leaving || dropping) return;
+    if (quitting) {
+      leaving = true;
+      history.go(-(held + 1));
+    } else if (at_top_level) {
+      if (held > 0) {
+        dropping = true;
+        history.go(-held);
+      }
+    } else if (held === 0 || (gesture && held < most_held)) {
+      // Without a gesture the entries would be skipped by the Back button until the next tap; held
+      // anyway, as nothing better can be done until then.
+      hold();
     }
   };
   host.presented = (screen) => {

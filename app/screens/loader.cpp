@@ -21,6 +21,7 @@ namespace tarot {
 
 void _loader::on_create() {
     set_timer(0, 2);
+    platform::rt().set_at_top_level(true);  // nothing lies behind start-up for Back to return to
     op_karti_txt = nullptr;
     ts_init();
     menu = "start";

@@ -67,6 +67,7 @@ constexpr double button_x = 360, first_button_y = 780, button_step = 130;
 // ---------------------------------------------------------------- controller
 
 void _contr::on_create() {
+    platform::rt().set_at_top_level(menu == "start");
     ts_init();
     // Asked on every entry, so that one can be ready by the time the user leaves a spread.
     platform::advertising().load_interstitial();
@@ -74,6 +75,7 @@ void _contr::on_create() {
 }
 
 void _contr::on_update() {
+    platform::rt().set_at_top_level(menu == "start");
     const level* l = find_level(menu);
     if (izm != 1 || !l) return;
     for (std::size_t k = 0; k < l->buttons.size(); ++k) {
@@ -93,12 +95,7 @@ void _contr::on_key_release(int key) {
     if (key != platform::key_back || izm == 1) return;
     const level* l = find_level(menu);
     if (!l) return;
-    if (l->back.empty()) {
-        // The top level: Back leaves the app, as it does at a phone app's first screen. The desktop window
-        // closes; in the browser the host goes back in the history.
-        platform::rt().request_quit();
-        return;
-    }
+    if (l->back.empty()) return;  // the top level: Back changes nothing (the browser's Back leaves the page)
     menu = l->back;
     platform::rt().destroy_all<_menu_button>();
     izm = 1;

@@ -5,6 +5,8 @@
 
 #include <algorithm>
 
+std::size_t usertag_inserted_bytes(std::size_t n) { return ts_usertag_budget + 16 * n; }
+
 namespace engine::layout_detail {
 
 const user_tag* layouter::trigger_at(std::size_t at) const {

@@ -25,14 +25,14 @@ void frame(void* arg) {
     auto& p = *static_cast<program*>(arg);
     step_frame(*p.r);
     if (p.gfx->frame_presented()) page::presented(p.r->screen_name());
-    page::frame_done(p.r->quit_requested());
+    page::frame_done(p.r->quit_requested(), p.r->at_top_level());
 }
 
 }  // namespace
 
 void run(std::unique_ptr<runtime> r, std::unique_ptr<sdl_backend> gfx) {
     running = new program{std::move(gfx), std::move(r)};
-    page::on_context_restored([] { running->gfx->renew_renderer(); });
+    page::on_context_restored([] { page::renew_after_lost_context([] { running->gfx->renew_renderer(); }); });
     emscripten_set_main_loop_arg(frame, running, 0, false);
 }
 

@@ -11,8 +11,31 @@
 EM_JS(void, js_put_pixels, (const void* argb, int w, int h, int x, int y),
       { tarot_host.put_pixels(wasmMemory.buffer, argb, w, h, x, y); });
 EM_JS(void, js_show_message, (const char* text), { tarot_host.show_message(UTF8ToString(text)); });
-EM_JS(void, js_frame_done, (int quitting), { tarot_host.frame_done(quitting != 0); });
+EM_JS(void, js_frame_done, (int quitting, int at_top_level),
+      { tarot_host.frame_done(quitting != 0, at_top_level != 0); });
 EM_JS(void, js_presented, (const char* screen), { tarot_host.presented(UTF8ToString(screen)); });
+
+// A renderer made again after a lost context. The lost context's objects are forgotten first: deleting
+// them would only earn a WebGL warning each ("object does not belong to this context"). While the old
+// renderer goes, its context's deletion must leave the canvas's event handlers alone: emscripten takes
+// every handler off the context's canvas then, SDL's touch and mouse handlers among them, and the app
+// would never see a tap again.
+EM_JS(void, js_renewing_renderer, (int renewing), {
+    if (renewing) {
+        [
+            GL.textures, GL.buffers, GL.programs, GL.shaders, GL.framebuffers, GL.renderbuffers, GL.vaos,
+            GL.queries, GL.samplers, GL.transformFeedbacks, GL.syncs
+        ]
+            .forEach(function(objects) {
+                if (objects) objects.fill(null);
+            });
+        JSEvents.tarot_remove_all_handlers = JSEvents.removeAllHandlersOnTarget;
+        JSEvents.removeAllHandlersOnTarget = function(){};
+    } else if (JSEvents.tarot_remove_all_handlers) {
+        JSEvents.removeAllHandlersOnTarget = JSEvents.tarot_remove_all_handlers;
+        JSEvents.tarot_remove_all_handlers = null;
+    }
+});
 
 namespace platform::sdl::page {
 
@@ -22,9 +45,18 @@ std::function<void()> context_restored;
 
 void put_pixels(const std::uint32_t* argb, int w, int h, int x, int y) { js_put_pixels(argb, w, h, x, y); }
 void show_message(const std::string& text) { js_show_message(text.c_str()); }
-void frame_done(bool quitting) { js_frame_done(quitting ? 1 : 0); }
+void frame_done(bool quitting, bool at_top_level) { js_frame_done(quitting ? 1 : 0, at_top_level ? 1 : 0); }
 void presented(const std::string& screen) { js_presented(screen.c_str()); }
 void on_context_restored(std::function<void()> f) { context_restored = std::move(f); }
+
+void renew_after_lost_context(const std::function<void()>& renew) {
+    struct handlers_back {
+        ~handlers_back() { js_renewing_renderer(0); }
+    };
+    js_renewing_renderer(1);
+    const handlers_back guard;
+    renew();
+}
 
 }  // namespace platform::sdl::page
 

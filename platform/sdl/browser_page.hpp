@@ -11,11 +11,15 @@ namespace platform::sdl::page {
 void put_pixels(const std::uint32_t* argb, int w, int h, int x, int y);
 // Shows a message in the page, over the canvas, without blocking the frames.
 void show_message(const std::string& text);
-// After each frame: whether the program asked to quit (the page then lets the browser go back).
-void frame_done(bool quitting);
+// After each frame: whether the program asked to quit (the page then lets the browser go back), and
+// whether it stands at its top level, where the page holds no history entry for Back.
+void frame_done(bool quitting, bool at_top_level);
 // After each frame that reached the page, with the screen it showed.
 void presented(const std::string& screen);
 // Runs when the page has its WebGL context back after losing it.
 void on_context_restored(std::function<void()> f);
+// Runs `renew`, which makes the renderer again after a lost context, so that the page's canvas keeps its
+// event handlers and the lost context's objects are not deleted a second time.
+void renew_after_lost_context(const std::function<void()>& renew);
 
 }  // namespace platform::sdl::page

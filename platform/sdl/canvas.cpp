@@ -9,6 +9,8 @@
 // blits of coloured glyphs and of large pictures are the slowest part of a frame.
 #include "backend_state.hpp"
 #include "platform/file_write.hpp"
+#include "platform/shown_text.hpp"
+#include "platform/stop_signal.hpp"
 
 #include <SDL_image.h>
 
@@ -209,7 +211,10 @@ sdl_backend::impl::~impl() {
     }
 }
 
-sdl_backend::sdl_backend(const options& opts) : impl_(std::make_unique<impl>()) { impl_->start(opts); }
+sdl_backend::sdl_backend(const options& opts) : impl_(std::make_unique<impl>()) {
+    const stop_signals_blocked main_thread_only;  // for the threads of SDL, the GPU driver and the composer
+    impl_->start(opts);
+}
 
 sdl_backend::~sdl_backend() = default;
 
@@ -399,7 +404,7 @@ void sdl_backend::save_screenshot(const std::string& png_path) {
     auto& m = *impl_;
     const Uint32* frame = m.finished_frame();
     surface_ptr s(SDL_CreateRGBSurfaceWithFormat(0, m.canvas_pw, m.canvas_ph, 32, SDL_PIXELFORMAT_ARGB8888));
-    if (!s) throw std::runtime_error("cannot write screenshot " + png_path + ": " + SDL_GetError());
+    if (!s) throw std::runtime_error("cannot write screenshot " + shown_path(png_path) + ": " + SDL_GetError());
     // The window shows the canvas opaque, whatever alpha was cleared into it, and so does the picture.
     for (int y = 0; y < m.canvas_ph; ++y) {
         auto* row = reinterpret_cast<Uint32*>(static_cast<Uint8*>(s->pixels) + y * s->pitch);
@@ -409,7 +414,7 @@ void sdl_backend::save_screenshot(const std::string& png_path) {
     // Encoded in memory, so that the file is written whole and every failed write is told.
     std::string png;
     SDL_RWops* out = SDL_AllocRW();
-    if (!out) throw std::runtime_error("cannot write screenshot " + png_path + ": " + SDL_GetError());
+    if (!out) throw std::runtime_error("cannot write screenshot " + shown_path(png_path) + ": " + SDL_GetError());
     out->hidden.unknown.data1 = &png;
     out->size = [](SDL_RWops*) -> Sint64 { return -1; };
     out->seek = [](SDL_RWops*, Sint64, int) -> Sint64 { return -1; };
@@ -423,7 +428,7 @@ void sdl_backend::save_screenshot(const std::string& png_path) {
         return 0;
     };
     if (IMG_SavePNG_RW(s.get(), out, 1) != 0)
-        throw std::runtime_error("cannot write screenshot " + png_path + ": " + IMG_GetError());
+        throw std::runtime_error("cannot write screenshot " + shown_path(png_path) + ": " + IMG_GetError());
     write_file(png_path, png);
 }
 
@@ -435,6 +440,7 @@ void sdl_backend::renew_renderer() {
     m.reset_device();
     for (auto& c : m.canvas) c.reset();  // before the renderer that made them
     SDL_DestroyRenderer(m.renderer);
+    const stop_signals_blocked main_thread_only;
     m.renderer = SDL_CreateRenderer(
         m.window, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_TARGETTEXTURE | SDL_RENDERER_PRESENTVSYNC);
     if (!m.renderer) throw std::runtime_error(std::string("cannot create the renderer again: ") + SDL_GetError());

@@ -2,6 +2,8 @@
 // typeset), so the worker touches nothing of the backend's.
 #include "composer.hpp"
 
+#include "platform/stop_signal.hpp"
+
 #include <algorithm>
 #include <stdexcept>
 #include <utility>
@@ -11,6 +13,7 @@ namespace platform::sdl::detail {
 composer::composer(layer_cache& cache) : cache_(cache) {
 #if !defined(__EMSCRIPTEN__) || defined(__EMSCRIPTEN_PTHREADS__)
     try {
+        const stop_signals_blocked main_thread_only;  // a stop signal must wake the main thread's wait
         worker_ = std::thread([this] { work(); });
     } catch (const std::system_error&) {
         // no threads here: jobs run at the end of frames

@@ -19,6 +19,7 @@
 #include <filesystem>
 #include <iostream>
 #include <memory>
+#include <optional>
 #include <stdexcept>
 
 namespace platform {
@@ -47,8 +48,9 @@ std::string read_size(const std::string& text, int& w, int& h) {
     const auto x = text.find_first_of("xX");
     if (x == std::string::npos || x == 0 || x + 1 >= text.size()) return needs;
     const auto side = [](const std::string& t, int& v) {
-        if (t.size() > 5 || t.find_first_not_of("0123456789") != std::string::npos) return false;
-        v = std::stoi(t);
+        if (t.empty() || t.find_first_not_of("0123456789") != std::string::npos) return false;
+        const auto first = t.find_first_not_of('0');  // digits past 16384 only need to be told too large
+        v = first == std::string::npos ? 0 : t.size() - first > 5 ? largest_side + 1 : std::stoi(t);
         return v >= 1;
     };
     if (!side(text.substr(0, x), w) || !side(text.substr(x + 1), h)) return needs;
@@ -153,6 +155,8 @@ std::string find_share_dir(const std::string& name, const std::string& compiled_
 }
 
 int run_program(int argc, char** argv, const program_def& def, const std::string& compiled_share_dir) {
+    // Before SDL starts, which would otherwise turn them into a quiet quit, and before any thread does.
+    catch_stop_signals();
     const arguments args = parse_arguments(argc, argv, def.commands);
     if (args.help) {
         usage(std::cout, def);
@@ -181,7 +185,6 @@ int run_program(int argc, char** argv, const program_def& def, const std::string
                   << "  " << def.name << " --headless --script FILE    plays your own script\n";
         return 1;
     }
-    catch_stop_signals();  // before SDL starts, which would otherwise turn them into a quiet quit
     const auto stopped = [&](int signal) {
         std::cerr << def.name << ": stopped by " << stop_signal_name(signal) << "\n";
         return 128 + signal;
@@ -189,10 +192,14 @@ int run_program(int argc, char** argv, const program_def& def, const std::string
     try {
         // A script is read through once before anything starts, so that a bad line stops the run before
         // it plays; it is read again as it plays, a line at a time, so that its length costs no memory.
+        // A pipe cannot be read twice: its lines are checked as they play.
         const bool scripted = !args.script.empty();
-        const auto until_stopped = [](const script_command&) { return stop_signal() == 0; };
-        if (scripted && each_script_command(args.script, until_stopped) == 0)
-            std::cerr << def.name << ": " << args.script << " holds no commands\n";
+        const std::optional<std::size_t> commands = scripted ? check_script(args.script) : std::nullopt;
+        if (const int signal = stop_signal()) return stopped(signal);
+        const auto say_empty = [&] {
+            std::cerr << def.name << ": " << shown_path(args.script) << " holds no commands\n";
+        };
+        if (commands == 0u) say_empty();
         const std::string shot_dir = scripted || !args.headless ? "" : def.tour_dir;
         storage() = sdl::choose_storage(args.data, args.headless, def.data_name);
 
@@ -230,7 +237,9 @@ int run_program(int argc, char** argv, const program_def& def, const std::string
                 std::cout << "wrote " << place(file) << "\n";
             });
         if (scripted) {
-            each_script_command(args.script, [&](const script_command& c) { return player.play(c); });
+            const std::size_t played =
+                each_script_command(args.script, [&](const script_command& c) { return player.play(c); });
+            if (!commands && played == 0 && stop_signal() == 0) say_empty();
         } else if (args.headless) {
             for (const script_command& c : parse_script(def.tour))
                 if (!player.play(c)) break;
@@ -245,9 +254,11 @@ int run_program(int argc, char** argv, const program_def& def, const std::string
 #endif
         return 0;
     } catch (const script_error& e) {
+        if (const int signal = stop_signal()) return stopped(signal);
         std::cerr << def.name << ": " << e.what() << "\n";
         return 2;
     } catch (const std::exception& e) {
+        if (const int signal = stop_signal()) return stopped(signal);  // a write it cut short, say
         std::cerr << def.name << ": " << e.what() << "\n";
         return 1;
     }

@@ -1,6 +1,7 @@
 // The window's events: pointer, touch, keys and text to the runtime's input events, in canvas
 // coordinates; and whether a display can be opened at all.
 #include "backend_state.hpp"
+#include "platform/stop_signal.hpp"
 
 namespace platform::sdl {
 
@@ -66,6 +67,7 @@ bool display_available() {
 #else
     if (env_set("SDL_VIDEODRIVER")) return true;
     if (!env_set("DISPLAY") && !env_set("WAYLAND_DISPLAY")) return false;
+    const stop_signals_blocked main_thread_only;
     const bool ok = SDL_InitSubSystem(SDL_INIT_VIDEO) == 0;
     if (ok) SDL_QuitSubSystem(SDL_INIT_VIDEO);
     if (live_backends == 0) SDL_Quit();

@@ -2,6 +2,9 @@
 // in one step on the same file system.
 #include "platform/file_write.hpp"
 
+#include "platform/shown_text.hpp"
+#include "platform/stop_signal.hpp"
+
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -16,14 +19,21 @@ namespace fs = std::filesystem;
 namespace {
 
 [[noreturn]] void fail(const std::string& path, int error) {
-    throw std::runtime_error("cannot write " + path + ": " + std::strerror(error));
+    throw std::runtime_error("cannot write " + shown_path(path) + ": " + std::strerror(error));
 }
+
+// A wait for a reader (a pipe's) or for room goes on, unless a stop signal ended it: then the write is
+// abandoned.
+bool interrupted_to_go_on() { return errno == EINTR && stop_signal() == 0; }
 
 // Writes everything to fd; the errno of the first failure, or 0.
 int write_all(int fd, std::string_view bytes) {
     while (!bytes.empty()) {
+        // A signal that came during the last write cut it short rather than failing it: look before
+        // waiting again, as nothing else would wake this one.
+        if (stop_signal() != 0) return EINTR;
         const ssize_t n = ::write(fd, bytes.data(), bytes.size());
-        if (n < 0 && errno == EINTR) continue;
+        if (n < 0 && interrupted_to_go_on()) continue;
         if (n < 0) return errno;
         if (n == 0) return EIO;
         bytes.remove_prefix(static_cast<std::size_t>(n));
@@ -58,7 +68,9 @@ void write_file(const std::string& path, std::string_view bytes) {
     struct stat st {};
     if (::stat(target.c_str(), &st) == 0 && !S_ISREG(st.st_mode)) {
         if (S_ISDIR(st.st_mode)) fail(path, EISDIR);
-        const int fd = ::open(target.c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC);
+        int fd;
+        while ((fd = ::open(target.c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC)) < 0 && interrupted_to_go_on()) {
+        }
         if (fd < 0) fail(path, errno);
         if (const int error = write_and_close(fd, bytes)) fail(path, error);
         return;
@@ -67,7 +79,15 @@ void write_file(const std::string& path, std::string_view bytes) {
     const fs::path folder = target.has_parent_path() ? target.parent_path() : fs::path(".");
     fs::create_directories(folder, ec);
     if (ec) fail(path, ec.value());
-    std::string temp = (folder / ("." + target.filename().string() + ".XXXXXX")).string();
+    // Named after the target, cut so that it is no longer than the target's name may be (255 bytes).
+    std::string name = target.filename().string();
+    constexpr std::size_t longest_name = 255 - 8;  // the dot and .XXXXXX
+    if (name.size() > longest_name) {
+        std::size_t cut = longest_name;
+        while (cut > 0 && (static_cast<unsigned char>(name[cut]) & 0xC0) == 0x80) --cut;  // not in a character
+        name.resize(cut);
+    }
+    std::string temp = (folder / ("." + name + ".XXXXXX")).string();
     const int fd = ::mkstemp(temp.data());
     if (fd < 0) fail(path, errno);
     int error = ::fchmod(fd, new_file_mode()) == 0 ? 0 : errno;

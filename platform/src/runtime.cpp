@@ -140,6 +140,7 @@ void runtime::change_screen() {
     sweep();
     current_ = pending_;
     pending_ = -1;
+    at_top_level_ = false;  // until the new screen's objects say otherwise, from their creation on
     if (auto& place = screens_[static_cast<std::size_t>(current_)].place) place();
 }
 

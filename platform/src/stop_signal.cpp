@@ -1,31 +1,57 @@
-// The handler only notes the signal; the script player and the frame loops look at the note.
+// The handler only notes the signal; the script player, the frame loops and the calls that block look
+// at the note.
 #include "platform/stop_signal.hpp"
 
-#include <csignal>
+#include <pthread.h>
+#include <cerrno>
 
 namespace platform {
 namespace {
 
 volatile std::sig_atomic_t caught = 0;
+pthread_t main_thread;
+volatile std::sig_atomic_t main_thread_known = 0;
+
+constexpr int stop_signals[] = {SIGTERM, SIGINT, SIGHUP};
 
 extern "C" void note_signal(int signal) {
+    const int saved = errno;  // the interrupted code may be about to read it
+#ifndef __EMSCRIPTEN__  // no signal comes to a page, and wasm without threads has no pthread_kill
+    if (main_thread_known && !pthread_equal(pthread_self(), main_thread)) {
+        // A thread that did not block it: only the main thread's blocked call can be woken.
+        pthread_kill(main_thread, signal);
+        errno = saved;
+        return;
+    }
+#endif
     if (caught != 0) {  // asked twice: the run is not stopping, so stop it the system's way
         std::signal(signal, SIG_DFL);
         std::raise(signal);
-        return;
+    } else {
+        caught = signal;
     }
-    caught = signal;
+    errno = saved;
+}
+
+sigset_t stop_set() {
+    sigset_t set;
+    sigemptyset(&set);
+    for (const int s : stop_signals) sigaddset(&set, s);
+    return set;
 }
 
 }  // namespace
 
 void catch_stop_signals() {
+    main_thread = pthread_self();
+    main_thread_known = 1;
     struct sigaction action {};
     action.sa_handler = note_signal;
-    action.sa_flags = SA_RESTART;  // a write under way goes on and completes
+    action.sa_flags = 0;  // no SA_RESTART: a blocked call returns, so that the run can stop
     sigemptyset(&action.sa_mask);
-    sigaction(SIGTERM, &action, nullptr);
-    sigaction(SIGINT, &action, nullptr);
+    for (const int s : stop_signals) sigaction(s, &action, nullptr);
+    const sigset_t set = stop_set();
+    pthread_sigmask(SIG_UNBLOCK, &set, nullptr);
 }
 
 int stop_signal() { return caught; }
@@ -36,9 +62,18 @@ const char* stop_signal_name(int signal) {
             return "SIGTERM";
         case SIGINT:
             return "SIGINT";
+        case SIGHUP:
+            return "SIGHUP";
         default:
             return "a signal";
     }
 }
+
+stop_signals_blocked::stop_signals_blocked() {
+    const sigset_t set = stop_set();
+    pthread_sigmask(SIG_BLOCK, &set, &before_);
+}
+
+stop_signals_blocked::~stop_signals_blocked() { pthread_sigmask(SIG_SETMASK, &before_, nullptr); }
 
 }  // namespace platform

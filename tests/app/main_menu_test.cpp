@@ -47,17 +47,39 @@ TEST_F(menu_fixture, every_level_and_back_climbing_one_level_at_a_time) {
         EXPECT_EQ(menu, s.menu) << s.script;
         EXPECT_EQ(buttons(), s.shown) << s.script;
         EXPECT_EQ(r.screen_name(), "r_main");
-        EXPECT_FALSE(r.quit_requested()) << "only Back on the top level leaves the app";
+        EXPECT_FALSE(r.quit_requested());
+        EXPECT_EQ(r.at_top_level(), std::string(s.menu) == "start") << s.script;
     }
 }
 
-TEST_F(menu_fixture, back_on_the_top_level_asks_to_quit_as_a_phone_app_does) {
+TEST_F(menu_fixture, back_on_the_top_level_changes_nothing_however_often_it_is_pressed) {
     play("wait 1");
-    ASSERT_FALSE(r.quit_requested());
-    back();
-    EXPECT_TRUE(r.quit_requested());
-    EXPECT_EQ(menu, "start");
-    EXPECT_EQ(buttons(), start_level) << "nothing else changes on the way out";
+    for (int i = 0; i < 5; ++i) {
+        back();
+        EXPECT_FALSE(r.quit_requested()) << "Back " << i + 1;
+        EXPECT_EQ(menu, "start");
+        EXPECT_EQ(buttons(), start_level) << "Back " << i + 1;
+        EXPECT_TRUE(r.at_top_level());
+    }
+}
+
+TEST_F(menu_fixture, the_top_level_ends_with_every_way_off_it) {
+    // The browser holds a history entry for Back everywhere but the top level: a screen reached from the
+    // top level, and start-up before it, must say where they stand.
+    struct way {
+        const char* script;
+        bool at_top;
+    };
+    const way ways[] = {
+        {"wait 1", true},        {"tap 360 910", false},   // the about page
+        {"key 8\nwait 1", true}, {"tap 360 1040", false},  // the gallery
+        {"key 8\nwait 1", true}, {"tap 360 780", false},   // a lower level
+        {"key 8", true},
+    };
+    for (const way& w : ways) {
+        play(w.script);
+        EXPECT_EQ(r.at_top_level(), w.at_top) << w.script << " on " << r.screen_name();
+    }
 }
 
 TEST_F(menu_fixture, a_level_change_takes_effect_within_the_frame_of_the_tap) {

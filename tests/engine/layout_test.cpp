@@ -467,6 +467,35 @@ TEST_F(user_tag_test, a_result_past_the_byte_budget_leaves_the_tag_as_text) {
     EXPECT_EQ(calls, 1) << "and no further tag is expanded";
 }
 
+// A tag whose argument doubles at each expansion: the bytes run out long before the count does. The
+// default budget stops it, a lowered one stops it sooner, and ts_init gives the default back.
+TEST_F(user_tag_test, the_byte_budget_stops_a_growing_expansion_and_can_be_lowered) {
+    const auto grow = [&](std::size_t budget) {
+        ts_init();
+        usertag_enable(1);
+        usertag_budget(budget);
+        handler(14, [](const std::vector<platform::value>& a) {
+            const std::string& s = std::get<std::string>(a.at(0));
+            return "<grow:" + s + s + "|>";
+        });
+        usertag_add("<grow:", 1, ">", 14);
+        calls = 0;
+        received.clear();
+        const formatted_text t = text_format("<grow:ab|>", 0, -1);
+        std::size_t longest = 0;
+        for (const auto& args : received) longest = std::max(longest, std::get<std::string>(args.at(0)).size());
+        EXPECT_LE(longest, budget) << "no argument past the budget reached a handler";
+        EXPECT_GT(longest * 8, budget) << "it ran until the budget stopped it";
+        EXPECT_NE(shown(t.line(0)).find("<grow:"), std::string::npos) << "what is left is text";
+        return calls;
+    };
+    const int by_default = grow(usertag_default_budget);
+    const int lowered = grow(64 * 1024);
+    EXPECT_LT(lowered, by_default);
+    ts_init();
+    EXPECT_EQ(ts_usertag_budget, usertag_default_budget);
+}
+
 TEST_F(user_tag_test, long_markup_with_many_user_tags_expands_them_all) {
     usertag_enable(1);
     handler(9, [](const std::vector<platform::value>& a) { return "[" + std::get<std::string>(a.at(0)) + "]"; });

@@ -183,12 +183,33 @@ TEST_F(program_edges, bad_input_names_the_problem_and_exits_non_zero) {
                                              write("nul.txt", std::string("shot nul\0x.png\n", 15))};
          },
          "nul.txt: line 1: shot needs a file name without control characters"},
-        {"a long unknown command is shown cut short",
+        {"a line longer than any command",
          [&] {
              return std::vector<std::string>{"--headless", "--script",
                                              write("long.txt", std::string(1 << 20, 'w'))};
          },
-         "long.txt: line 1: unknown command 'www"},
+         "long.txt: line 1: longer than 4096 bytes"},
+        {"a size too large to be written as one",
+         [&] {
+             return std::vector<std::string>{"--headless", "--size", "100000x1"};
+         },
+         "--size '100000x1' is too large"},
+        {"a NUL in a command word is shown, not the end of the message",
+         [&] {
+             return std::vector<std::string>{"--headless", "--script",
+                                             write("nul_word.txt", std::string("wa\0it 1\n", 8))};
+         },
+         "nul_word.txt: line 1: unknown command 'wa\\x00it'"},
+        {"a number too large for any coordinate",
+         [&] {
+             return std::vector<std::string>{"--headless", "--script", write("far.txt", "tap 1e400 5\n")};
+         },
+         "far.txt: line 1: tap X '1e400' is out of range"},
+        {"a count that is not in decimal digits",
+         [&] {
+             return std::vector<std::string>{"--headless", "--script", write("hex.txt", "wait 0x10\n")};
+         },
+         "hex.txt: line 1: wait needs a whole number in decimal digits"},
         {"a missing script file",
          [&] {
              return std::vector<std::string>{"--headless", "--script", (dir / "nowhere.txt").string()};
@@ -229,6 +250,14 @@ TEST_F(program_edges, bad_input_names_the_problem_and_exits_non_zero) {
              return std::vector<std::string>{"--headless", "--script", ok};
          },
          "EBGaramond12-Regular.otf", 1},
+        {"a long path that cannot be written is shown by its two ends",
+         [&] {
+             std::string deep = ok;
+             for (int i = 0; i < 15; ++i) deep += "/" + std::string(200, 'd');
+             return std::vector<std::string>{"--headless", "--script",
+                                             write("deep.txt", "shot " + deep + "/x.png\n")};
+         },
+         std::string(70, 'd') + "/x.png (", 1},
         {"a shot that cannot be written",
          [&] {
              return std::vector<std::string>{"--headless", "--script",

@@ -40,9 +40,11 @@ export class session {
     this.script = [];
     this.stops = [];
     this.errors = [];
+    this.warnings = [];
     page.on('pageerror', (e) => this.errors.push(e.message));
     page.on('console', (m) => {
       if (m.type() === 'error' && !/GL Driver Message/.test(m.text())) this.errors.push(m.text());
+      if (m.type() === 'warning') this.warnings.push(m.text());
     });
   }
 
@@ -147,11 +149,12 @@ export class session {
     await this.page.waitForFunction((t) => tarot_host.frames >= t, {polling: 'raf'}, f + n);
   }
 
-  // The browser's own Back: a history traversal, as the phone's Back gesture is.
+  // The browser's own Back: a history traversal, as the phone's Back gesture is, which the page passes
+  // to the program.
   async back() {
+    const before = await this.page.evaluate(() => tarot_host.backs);
     await this.page.evaluate(() => history.back());
-    await this.page.waitForFunction(() => !tarot_host.back_pending && history.state && history.state.tarot === 'app',
-                                    {timeout: 10000});
+    await this.page.waitForFunction((b) => tarot_host.backs > b, {timeout: 10000}, before);
     this.script.push('key 8');
     await this.settle();
   }

@@ -1,13 +1,16 @@
 // The browser tests: the site served on 127.0.0.1 and played in Debian's Chromium under Puppeteer.
 //   node run.mjs SUITE --site DIR --tarot NATIVE_TAROT [--showcase NATIVE_SHOWCASE] --out DIR
 //   touch_reading  360 x 640 at DPR 2, by touch: a whole reading, the gallery, the about page, Back through
-//                  history; every stop's canvas the same, pixel for pixel, as the native headless run's
+//                  history (on the top menu it leaves the page); every stop's canvas the same, pixel for pixel, as the native headless run's
 //   phone_sizes    412 x 915 at DPR 2.625: letterboxed at the device's pixels, the same positions, and
 //                  a rotation to landscape and back that keeps the state
 //   offline        once loaded, the site starts and plays with its server gone
 //   not_isolated   from a server without the isolation headers: the programs without threads
-//   lost_context   the WebGL context lost and restored on the about page: the same picture again; the
-//                  art composed on the worker thread, as users get it
+//   first_entry    the page as its tab's first entry: Back on the top menu changes nothing; every Back
+//                  below it reaches the app, after leaving the page and coming back, and after a reload
+//   lost_context   the WebGL context lost and restored on the about page: the same picture again, taps
+//                  that still reach the app, no warnings of the lost context's objects; the art composed
+//                  on the worker thread, as users get it
 //   showcase       a desktop viewport: the thirteen screens by Enter, typed text on the keyword screen,
 //                  the mouse, F1, and the links: a message in the page, an address in a new tab
 //   installable    Chromium's installability check of the app's page
@@ -144,16 +147,76 @@ const suites = {
     if (s.errors.length) fail('the page reported errors: ' + s.errors.join('; '));
     expect_same(s.compare_with_native(tarot), 'touch reading');
 
-    // Back on the top menu: the program asks to quit there, as a phone's app leaves at its top level, so
-    // the browser goes back for real, out of the page, to the one before it.
+    // Back on the top menu: the page holds no entry there, so the browser goes back for real, out of the
+    // page, to the one before it.
     await s.page.evaluate(() => history.back());
-    await s.page.waitForFunction(
-        () => location.href === 'about:blank' || (!tarot_host.back_pending && history.state && history.state.tarot === 'app'),
-        {timeout: 10000});
-    const after = await s.page.evaluate(() => location.href === 'about:blank' ? 'left' : tarot_host.quitting ? 'stuck' : 'stayed');
-    if (after === 'stuck') fail('the program asked to quit on Back, but the page did not go back');
-    if (after === 'stayed') fail('Back on the top menu kept the page: the program did not ask to quit');
+    await s.page.waitForFunction(() => location.href === 'about:blank', {timeout: 10000})
+        .catch(() => fail('Back on the top menu kept the page'));
     console.log('touch reading: Back on the top menu left the page for the one before it');
+  },
+
+  async first_entry(browser, base) {
+    // The page as its tab's first entry, as an installed app's window or a new tab starts: Back on the top
+    // menu has nowhere to go and changes nothing; below it, every Back reaches the app, also after
+    // leaving the page and coming back to it.
+    const url = base + 'tarot.html' + same_as_native;
+    const cdp = await browser.target().createCDPSession();
+    await cdp.send('Target.createTarget', {url});
+    const page = await (await browser.waitForTarget((t) => t.url() === url)).page();
+    const s = new session(page, out, 'tarot');
+    s.logical_w = 720;
+    s.logical_h = 1280;
+    await page.setViewport(phone);
+    await s.started();
+    const entries = await page.evaluate(() => history.length);
+    if (entries !== 1) fail(`the page is not its tab's first entry: the history holds ${entries}`);
+    const unchanged = async (what) => {
+      const before = await s.dump();
+      for (let i = 0; i < 3; i++) {
+        await page.evaluate(() => history.back());
+        await s.frames(10);
+      }
+      const moved = scene_difference(before, await s.dump());
+      if (moved) fail(`${what}: Back on the top menu changed the app: ${moved}`);
+      if (!page.url().includes('tarot.html')) fail(`${what}: Back on the top menu left the page`);
+    };
+    // Down every kind of level from the top menu and up again, Back by Back, checked by the scene.
+    const where = async () => {
+      const d = await s.dump();
+      const layer = d.objects.some((o) => o.type === '_opisanie_karti') ? '+description' : '';
+      return d.screen + (d.screen === 'r_main' ? ':' + d.globals.menu : '') + layer;
+    };
+    const expect_at = async (want, after) => {
+      const got = await where();
+      if (got !== want) fail(`after ${after} the app is at ${got}, not ${want}`);
+    };
+    const climb = async (what) => {
+      await s.tap(360, 780); await expect_at('r_main:rasklad', `${what}: ГАДАТЬ`);
+      await s.tap(360, 780); await expect_at('r_main:situaciya', `${what}: СИТУАЦИЯ`);
+      await s.back(); await expect_at('r_main:rasklad', `${what}: Back from СИТУАЦИЯ`);
+      await s.back(); await expect_at('r_main:start', `${what}: Back from ГАДАТЬ`);
+      await s.tap(360, 1040); await expect_at('r_galereya', `${what}: the gallery`);
+      await s.tap(100, 360); await expect_at('r_galereya+description', `${what}: a card of the gallery`);
+      await s.back(); await expect_at('r_galereya', `${what}: Back from the description`);
+      await s.back(); await expect_at('r_main:start', `${what}: Back from the gallery`);
+      await s.tap(360, 910); await expect_at('r_pro_taro', `${what}: the about page`);
+      await s.back(); await expect_at('r_main:start', `${what}: Back from the about page`);
+    };
+    await unchanged('first entry');
+    await climb('first entry');
+    await unchanged('first entry, after the climb');
+    // Away to another page and back again, by the browser's own Back.
+    await page.goto('about:blank');
+    await page.goBack();
+    await s.started();
+    s.forget_mapping();
+    await expect_at('r_main:start', 'coming back to the page');
+    await climb('coming back');
+    await page.reload();
+    await s.started();
+    await climb('a reload');
+    if (s.errors.length) fail('the page reported errors: ' + s.errors.join('; '));
+    console.log('first entry: Back on the top menu changed nothing; below it every Back reached the app');
   },
 
   async phone_sizes(browser, base) {
@@ -283,6 +346,14 @@ const suites = {
     const n = differing(join(out, 'before_loss.png'), join(out, 'after_loss.png'), join(out, 'diff_loss.png'));
     console.log(`lost context: the about page after the loss differs in ${n} pixels`);
     if (n !== 0) fail('the about page did not redraw the same after the lost context');
+    // Touch still reaches the app: Back to the menu, and a tap on ГАДАТЬ opens its level.
+    await s.back();
+    await s.tap(360, 780);
+    const menu = (await s.dump()).globals.menu;
+    if (menu !== 'rasklad') fail(`after the lost context a tap on ГАДАТЬ left the menu at ${menu}`);
+    const stale = s.warnings.filter((w) => /INVALID_OPERATION|does not belong to this context/.test(w));
+    console.log(`lost context: ${stale.length} WebGL warnings of objects from the lost context`);
+    if (stale.length) fail(`WebGL warned of the lost context's objects: ${stale.slice(0, 3).join('; ')}`);
     if (s.errors.length) fail('the page reported errors: ' + s.errors.join('; '));
   },
 

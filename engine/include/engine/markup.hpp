@@ -43,8 +43,12 @@ extern double ts_symb_effects;             // per-character drawing (shake, wave
 extern std::vector<std::string> ts_flist;  // flat: keyword, replacement, keyword, replacement, ...
 extern ts_constants_map ts_varmap;         // constant name -> value text
 extern std::vector<usertag_record> ts_usertags;
+// Bytes: the fixed part of the user-tag expansion budget (engine/layout.hpp), 1 MiB unless set. A fuzzer
+// lowers it, so that each of its inputs stays cheap to lay out while every path is still reached.
+inline constexpr std::size_t usertag_default_budget = std::size_t{1} << 20;
+extern std::size_t ts_usertag_budget;
 
-// Flags to 0 and fresh, empty registries in place of the old ones.
+// Flags to 0, the budget to its default, and fresh, empty registries in place of the old ones.
 void ts_init();
 void ts_justify(double flag);
 void ts_effects(double flag);
@@ -53,6 +57,7 @@ void ts_wordwrapping(double flag);
 // wherever the line runs out.
 void ts_hyphenation_dictionary(double flag);
 void usertag_enable(double flag);
+void usertag_budget(std::size_t bytes);
 void ts_add_keyword(std::string keyword, std::string replacement);
 // The first pair with this keyword gets the new replacement; nothing when there is none.
 void ts_replace_keyword(std::string_view keyword, std::string replacement);

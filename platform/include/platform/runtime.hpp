@@ -188,6 +188,10 @@ public:
     std::uint64_t frame_count() const { return frames_; }
     bool quit_requested() const { return quit_; }
     void request_quit() { quit_ = true; }
+    // The program stands at its top level, where Back changes nothing: hosts then let the system's Back
+    // act as it does for any page (the browser leaves the page). A change of screen clears it.
+    bool at_top_level() const { return at_top_level_; }
+    void set_at_top_level(bool at_top) { at_top_level_ = at_top; }
     // Loses every render target before every n-th frame, as a device reset does (tests); 0 never.
     void lose_targets_every(int n) { lose_every_ = n > 0 ? n : 0; }
 
@@ -214,6 +218,7 @@ private:
     std::uint64_t frames_ = 0;
     int lose_every_ = 0;
     bool quit_ = false;
+    bool at_top_level_ = false;
     std::function<void(field_writer&)> globals_;
     std::vector<std::function<void()>> services_;
 };

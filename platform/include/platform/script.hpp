@@ -3,8 +3,10 @@
 //   press X Y | move X Y | release | tap X Y | key CODE | text STRING | wait N | shot FILE.png |
 //   dump FILE.json | quit
 // Blank lines and lines starting with "#" are skipped, and so is a byte-order mark at the start.
+#include "platform/shown_text.hpp"
+
 #include <functional>
-#include <iosfwd>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -27,28 +29,39 @@ struct script_error : std::runtime_error {
     using std::runtime_error::runtime_error;
 };
 
-// Reads commands one line at a time, so that a long script is never held whole.
+// Reads commands one line at a time, so that a long script is never held whole, and no line longer than
+// longest_line is held either.
 class script_reader {
 public:
-    explicit script_reader(std::istream& in) : in_(in) {}
-    // The next command into out, or false at the end. Throws script_error "line N: problem".
+    static constexpr std::size_t longest_line = 4096;  // bytes; far more than any command needs
+    // Fills up to n bytes and gives how many, 0 at the end, or -1 when a stop signal came first.
+    using source = std::function<long(char* into, std::size_t n)>;
+
+    explicit script_reader(source read) : read_(std::move(read)) {}
+    // The next command into out, or false at the end (or at a stop signal). Throws script_error
+    // "line N: problem".
     bool next(script_command& out);
 
 private:
-    std::istream& in_;
+    bool next_line(std::string& line);  // false at the end
+    source read_;
+    std::string buffer_;
+    std::size_t at_ = 0;  // the unread part of buffer_ starts here
+    bool ended_ = false;
     int number_ = 0;
 };
 
 // Throws script_error "line N: problem" for the first bad line.
 std::vector<script_command> parse_script(const std::string& text);
-// Hands each command of the file to play, in order, until play returns false; returns how many it was
-// handed. Throws script_error "cannot read script PATH: reason" (the system's reason) or
-// "PATH: line N: problem".
+// Hands each command of the file to play, in order, until play returns false or a stop signal comes;
+// returns how many it was handed. A stop signal also ends a wait to open or read the file (a pipe's).
+// Throws script_error "cannot read script PATH: reason" (the system's reason) or "PATH: line N: problem".
 std::size_t each_script_command(const std::string& path, const std::function<bool(const script_command&)>& play);
+// For a script in a regular file, reads it through once, checking every line, and gives how many
+// commands it holds. A pipe or a device can be read only once, so nothing is read (its lines are checked
+// as they are played) and the answer is empty. Throws as each_script_command.
+std::optional<std::size_t> check_script(const std::string& path);
 std::vector<script_command> read_script(const std::string& path);
-
-// A token of the input as error messages show it: quoted, and cut short when long.
-std::string shown_token(std::string_view token);
 
 // Plays commands on the runtime, one frame at a time. press, move, release, key and text queue their
 // events and run one frame; tap runs a press frame and a release frame; wait runs N frames; shot hands

@@ -1,0 +1,58 @@
+#include "platform/shown_text.hpp"
+
+#include <cstdio>
+
+namespace platform {
+namespace {
+
+bool continues_character(char c) { return (static_cast<unsigned char>(c) & 0xC0) == 0x80; }
+
+// A cut at or before `at` that is not inside a character (one has at most three bytes after its first).
+std::size_t cut_before(std::string_view s, std::size_t at) {
+    std::size_t cut = at;
+    while (cut > 0 && cut + 3 > at && continues_character(s[cut])) --cut;
+    return cut;
+}
+
+// ...and one at or after `at`.
+std::size_t cut_after(std::string_view s, std::size_t at) {
+    std::size_t cut = at;
+    while (cut < s.size() && cut < at + 3 && continues_character(s[cut])) ++cut;
+    return cut;
+}
+
+std::string printable(std::string_view s) {
+    std::string out;
+    out.reserve(s.size());
+    for (const char c : s) {
+        const auto byte = static_cast<unsigned char>(c);
+        if (byte < 0x20 || byte == 0x7F) {
+            char escaped[5];
+            std::snprintf(escaped, sizeof escaped, "\\x%02x", byte);
+            out += escaped;
+        } else {
+            out += c;
+        }
+    }
+    return out;
+}
+
+std::string byte_count(std::size_t n) { return " (" + std::to_string(n) + " bytes)"; }
+
+}  // namespace
+
+std::string shown_token(std::string_view token) {
+    constexpr std::size_t keep = 40;
+    if (token.size() <= keep + 8) return "'" + printable(token) + "'";
+    return "'" + printable(token.substr(0, cut_before(token, keep))) + "…'" + byte_count(token.size());
+}
+
+std::string shown_path(std::string_view path) {
+    constexpr std::size_t keep = 80;  // bytes at each end
+    if (path.size() <= 2 * keep + 16) return printable(path);
+    const std::size_t head = cut_before(path, keep);
+    const std::size_t tail = cut_after(path, path.size() - keep);
+    return printable(path.substr(0, head)) + "…" + printable(path.substr(tail)) + byte_count(path.size());
+}
+
+}  // namespace platform
