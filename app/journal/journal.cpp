@@ -256,14 +256,20 @@ pending<std::vector<entry>> journal::everything() {
 }
 
 std::string new_id() {
+    // Seeded once from the system's entropy: the ids only need to differ, between runs and devices too,
+    // and a frame that saves should not wait on the entropy device.
     static std::mutex m;
-    static std::random_device device;
-    std::lock_guard lock(m);
+    static std::mt19937_64 generator = [] {
+        std::random_device device;
+        std::seed_seq seed{device(), device(), device(), device(), device(), device(), device(), device()};
+        return std::mt19937_64(seed);
+    }();
     static const char* const hex = "0123456789abcdef";
+    std::lock_guard lock(m);
     std::string id;
-    for (int i = 0; i < 4; ++i) {
-        std::uint32_t v = device();
-        for (int k = 0; k < 8; ++k, v >>= 4) id += hex[v & 15];
+    for (int i = 0; i < 2; ++i) {
+        std::uint64_t v = generator();
+        for (int k = 0; k < 16; ++k, v >>= 4) id += hex[v & 15];
     }
     return id;
 }
