@@ -48,6 +48,8 @@ struct damage_case {
     bool read_only;
 };
 
+void PrintTo(const damage_case& c, std::ostream* os) { *os << c.name; }
+
 class damaged_file_test : public journal_fixture, public ::testing::WithParamInterface<damage_case> {};
 
 TEST_P(damaged_file_test, the_app_starts_says_what_happened_and_keeps_the_file) {
