@@ -11,6 +11,7 @@
 #include <deque>
 #include <mutex>
 #include <random>
+#include <set>
 #include <thread>
 
 namespace tarot::journal {
@@ -34,6 +35,7 @@ struct journal::impl {
 
     mutable std::mutex said_m;
     std::vector<std::string> said;
+    std::set<std::string> told_on_opening;  // the SQLite thread's
     std::atomic<bool> read_only{false}, on_disk{false};
 
     void tell(std::string text) {
@@ -46,14 +48,19 @@ struct journal::impl {
         db = std::make_unique<store>(opts.folder, messages);
         read_only = db->read_only();
         on_disk = db->on_disk();
-        for (auto& t : messages) tell(std::move(t));
+        // Opened again before writes, a journal still read-only or still unopenable is not told twice.
+        for (auto& t : messages)
+            if (told_on_opening.insert(t).second) tell(std::move(t));
+    }
+
+    void reopen_for_writes() {
+        if (!opts.reopen_before_writes || opts.folder.empty()) return;
+        db.reset();
+        open();
     }
 
     void run_one(job& j) {
-        if (j.writes && opts.reopen_before_writes && !opts.folder.empty()) {
-            db.reset();
-            open();
-        }
+        if (j.writes) reopen_for_writes();
         j.run(*db);
     }
 
@@ -85,6 +92,7 @@ struct journal::impl {
             if (!held) return;  // called twice
             running = true;
         }
+        reopen_for_writes();  // once for the writes let through together
         for (;;) {
             job j;
             {
@@ -96,7 +104,7 @@ struct journal::impl {
                 j = std::move(jobs.front());
                 jobs.pop_front();
             }
-            run_one(j);
+            j.run(*db);
         }
         finish_job();
         pump();
