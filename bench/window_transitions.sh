@@ -15,6 +15,7 @@ drivers=("$@")
 work=$(mktemp -d)
 trap 'kill $(jobs -p) 2>/dev/null || true; rm -rf "$work"' EXIT
 export TAROT_RANDOM_SEED=${TAROT_RANDOM_SEED:-424242}
+export TAROT_DATA_DIR=$work/data  # readings laid while measuring stay out of the user's journal
 
 frames() { wc -l < "$log"; }
 # Until the program has run a while without presenting anything: the transition is over.
