@@ -9,7 +9,8 @@
 // and each measurement right after one of the background-only frame, so that a slow spell of the machine
 // falls on both. The figures: the medians over repetitions of each one's median
 // and 99th percentile, in ms, and x_bg, the median over repetitions of the state's median over that of the
-// background-only frame measured just before it.
+// background-only frame measured just before it, which fails the run above 3. A script that ends before
+// its last line (the app quit) fails it too.
 #include "platform/assets.hpp"
 #include "platform/draw.hpp"
 #include "platform/fake_backend.hpp"
@@ -113,6 +114,8 @@ void install(platform::backend& gfx) {
 }
 
 constexpr int frames_per_repetition = 60;
+// No state may cost more than this many background-only frames: the bound every state is judged by.
+constexpr double max_x_bg = 3;
 constexpr int warm_frames = 10;  // every level composed (inline), held sizes at their steady level after 3
 
 struct one_repetition {
@@ -129,8 +132,14 @@ one_repetition measure(platform::backend& gfx, const screen_state* s) {
         tarot::add_screens(r);
         r.start("r_loader");
         for (int i = 0; i < 3; ++i) r.run_frame();
-        platform::play_script(
-            r, platform::parse_script(s->script), [](const std::string&) {}, [](const std::string&) {});
+        const auto commands = platform::parse_script(s->script);
+        const int played = platform::play_script(
+            r, commands, [](const std::string&) {}, [](const std::string&) {});
+        if (played != platform::script_frames(commands)) {
+            std::fprintf(stderr, "bench_frame: %s: the app quit after frame %d of its script's %d\n", s->name,
+                         played, platform::script_frames(commands));
+            std::exit(1);
+        }
     } else {
         r.add_screen("r_fon", [&r] { r.create<fon_only>(0, 0); });
         r.start("r_fon");
@@ -156,11 +165,14 @@ double median_of(std::vector<double> v) {
 
 int main(int argc, char** argv) {
     bool windowed = false;
+    const char* only = nullptr;  // one state, as a profiler wants it
     for (int i = 1; i < argc; ++i) {
         if (!std::strcmp(argv[i], "--windowed")) {
             windowed = true;
+        } else if (!std::strcmp(argv[i], "--only") && i + 1 < argc) {
+            only = argv[++i];
         } else {
-            std::fprintf(stderr, "usage: bench_frame [--windowed]\n");
+            std::fprintf(stderr, "usage: bench_frame [--windowed] [--only STATE]\n");
             return 2;
         }
     }
@@ -179,9 +191,15 @@ int main(int argc, char** argv) {
                                                       "viewer_enlarged", "gallery",         "about"};
     std::vector<const screen_state*> all = {nullptr};
     for (const auto& s : states)
-        if (!windowed ||
-            std::find(windowed_states.begin(), windowed_states.end(), s.name) != windowed_states.end())
+        if (only ? !std::strcmp(only, s.name)
+                 : !windowed ||
+                       std::find(windowed_states.begin(), windowed_states.end(), s.name) != windowed_states.end())
             all.push_back(&s);
+    if (only && all.size() == 1) {
+        std::fprintf(stderr, "bench_frame: no state %s\n", only);
+        return 2;
+    }
+    bool ok = true;
     for (const target& t : targets) {
         std::map<const screen_state*, std::vector<one_repetition>> reps;
         std::map<const screen_state*, std::vector<double>> ratios;
@@ -214,12 +232,18 @@ int main(int argc, char** argv) {
             if (!s) continue;
             const double m = median(s, &one_repetition::median);
             std::printf("  %-22s %8.3f %8.3f", s->name, m * unit, median(s, &one_repetition::p99) * unit);
-            if (fake)
+            if (fake) {
                 std::printf("\n");
-            else
-                std::printf(" %8.2f\n", median_of(ratios[s]));
+                continue;
+            }
+            const double ratio = median_of(ratios[s]);
+            const bool holds = ratio <= max_x_bg;
+            std::printf(" %8.2f%s\n", ratio, holds ? "" : "  OVER THE BOUND");
+            ok &= holds;
         }
         std::fflush(stdout);
     }
-    return 0;
+    std::printf("\n%s\n", ok ? "every state within 3x the background-only frame"
+                             : "SOME STATES OVER 3x THE BACKGROUND-ONLY FRAME");
+    return ok ? 0 : 1;
 }

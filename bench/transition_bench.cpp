@@ -3,7 +3,8 @@
 // 2x (1440 x 2560): start-up to the first menu frame, the transitions, and the peak-memory script
 // (tests/monkey/all_descriptions.txt) replayed frame by frame. Each figure is one run; a frame is every
 // phase of run_frame, presenting (here keeping the canvas) included. The goal is every frame within
-// 16.7 ms; the exit code only fails a frame far beyond any machine's noise (see `far_too_slow_ms`).
+// 16.7 ms; the exit code fails a script that ends before its last line, and a frame far beyond any
+// machine's noise (see `far_too_slow_ms`).
 //
 //   scripts .... the transitions
 //   timing ..... one frame at a time, from a fresh start-up
@@ -104,22 +105,33 @@ struct app {
         tarot::add_screens(r);
         r.start("r_loader");
         for (int i = 0; i < 100 && r.screen_name() != "r_main"; ++i) r.run_frame();
+        if (r.screen_name() != "r_main") throw std::runtime_error("the loader never opened the menu");
         r.run_frame();  // the menu's first frame
         startup_ms = ms_since(t0);
     }
+    // Throws when the app quits before the script's last line: what follows would time nothing.
     void play(const std::string& script) {
-        platform::play_script(
-            r, platform::parse_script(script), [](const std::string&) {}, [](const std::string&) {});
+        const auto commands = platform::parse_script(script);
+        const int played = platform::play_script(
+            r, commands, [](const std::string&) {}, [](const std::string&) {});
+        if (played != platform::script_frames(commands))
+            throw cut_short(played, platform::script_frames(commands));
     }
     std::vector<double> timed(const std::string& script) {
         std::vector<double> ms;
-        for (const auto& one : frame_by_frame(script)) {
+        const auto frames = frame_by_frame(script);
+        for (const auto& one : frames) {
             const auto t0 = clock_type::now();
-            platform::play_script(
+            const int played = platform::play_script(
                 r, one, [](const std::string&) {}, [](const std::string&) {});
+            if (played != 1) throw cut_short(static_cast<int>(ms.size()), static_cast<int>(frames.size()));
             ms.push_back(ms_since(t0));
         }
         return ms;
+    }
+    static std::runtime_error cut_short(int played, int of) {
+        return std::runtime_error("the app quit after frame " + std::to_string(played) + " of the script's " +
+                                  std::to_string(of));
     }
 };
 
@@ -180,25 +192,43 @@ int main(int argc, char** argv) {
             scale, 720 * scale, 1280 * scale);
         std::printf("  %-28s %6s %8s %8s %8s %8s\n", "", "frames", "worst", "p99", "median", ">16.7ms");
         double startup = 0;
+        // A script that ends early times frames in which nothing runs: it fails the run, figures unshown.
+        const auto ended_early = [&](const char* name, const std::exception& e) {
+            std::printf("  %-28s ENDED EARLY: %s\n", name, e.what());
+            ok = false;
+        };
         for (const auto& t : transitions) {
-            app a(scale, clock_type::now());
-            startup = std::max(startup, a.startup_ms);
-            a.play(t.way);
-            const figures f = summarise(a.timed(t.timed));
-            std::printf("  %-28s %6d %8.1f %8.1f %8.1f %8d%s\n", t.name, f.frames, f.worst, f.p99, f.median,
-                        f.over, f.worst > far_too_slow_ms ? "  FAR TOO SLOW" : "");
-            ok &= f.worst <= far_too_slow_ms;
+            try {
+                app a(scale, clock_type::now());
+                startup = std::max(startup, a.startup_ms);
+                a.play(t.way);
+                const figures f = summarise(a.timed(t.timed));
+                std::printf("  %-28s %6d %8.1f %8.1f %8.1f %8d%s\n", t.name, f.frames, f.worst, f.p99, f.median,
+                            f.over, f.worst > far_too_slow_ms ? "  FAR TOO SLOW" : "");
+                ok &= f.worst <= far_too_slow_ms;
+            } catch (const std::runtime_error& e) {
+                ended_early(t.name, e);
+            }
         }
         std::printf("  start-up to the first menu frame: at most %.1f ms over those runs\n", startup);
         if (!with_replay) continue;
-        app a(scale, clock_type::now());
-        const figures f = summarise(a.timed(read_text(replay)));
-        std::printf(
-            "  all descriptions, replayed: %d frames, %d over 16.7 ms; median %.1f, p90 %.1f, p99 %.1f, "
-            "worst %.1f ms%s\n",
-            f.frames, f.over, f.median, f.p90, f.p99, f.worst, f.worst > far_too_slow_ms ? "  FAR TOO SLOW" : "");
-        ok &= f.worst <= far_too_slow_ms;
+        try {
+            app a(scale, clock_type::now());
+            const figures f = summarise(a.timed(read_text(replay)));
+            // The script ends on the top menu, where its own dump shows it.
+            if (a.r.screen_name() != "r_main")
+                throw std::runtime_error("it ends on " + a.r.screen_name() + ", not on r_main");
+            std::printf(
+                "  all descriptions, replayed: %d frames, %d over 16.7 ms; median %.1f, p90 %.1f, p99 %.1f, "
+                "worst %.1f ms%s\n",
+                f.frames, f.over, f.median, f.p90, f.p99, f.worst,
+                f.worst > far_too_slow_ms ? "  FAR TOO SLOW" : "");
+            ok &= f.worst <= far_too_slow_ms;
+        } catch (const std::runtime_error& e) {
+            ended_early("all descriptions, replayed", e);
+        }
     }
-    std::printf("\n%s\n", ok ? "no frame far too slow" : "SOME FRAMES FAR TOO SLOW");
+    std::printf("\n%s\n", ok ? "every script played to its end; no frame far too slow"
+                             : "SOME SCRIPTS ENDED EARLY OR SOME FRAMES WERE FAR TOO SLOW");
     return ok ? 0 : 1;
 }

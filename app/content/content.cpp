@@ -80,6 +80,8 @@ const char* const card_names_ru[22] = {
 
 }  // namespace
 
+const char* card_plain_name(int k) { return k >= 0 && k < 22 ? card_names_ru[k] : ""; }
+
 void scr_card_text_ru() {
     card_name.clear();
     card.clear();

@@ -11,6 +11,8 @@ inline std::vector<std::string> card;       // 22, by card number: four sections
 // 22, by card number: the section "Перевёрнутая карта", heading and body, in the tags of the four. A
 // reversed card's description opens with it, joined by ts_line(20); the gallery puts it after the four.
 inline std::vector<std::string> perevernutaya_karta;
+// Ends the interpretation list's line for a position whose card lies reversed.
+inline const std::string pometka_perevernuta = "(карта перевёрнута)";
 // 22, by card number: the card of the day's short text, plain prose without tags, in the style the
 // screen chooses.
 inline std::vector<std::string> tekst_dnya;
@@ -21,6 +23,8 @@ inline std::string nijniy_text;             // the hint under an unfinished spre
 inline std::vector<std::string> znach;      // 27, by meaning number: position meanings
 inline std::string tolkovanie_rasklada;     // heading of the interpretation list
 
+// A card's name as plain text, without markup ("Шут (Дурак)"); empty outside 0..21.
+const char* card_plain_name(int k);
 // The plain text of a label of menu_text, given its markup; empty for markup that is none of them.
 std::string menu_label_plain(std::string_view markup);
 // A spread's title as the screens draw one (gold, outlined), from plain text that may not be ours (an

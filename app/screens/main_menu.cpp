@@ -3,11 +3,13 @@
 
 #include "content/content.hpp"
 #include "content/deck.hpp"
+#include "content/journal_texts.hpp"
 #include "engine/markup.hpp"
 #include "engine/render.hpp"
 #include "globals.hpp"
 #include "platform/ads.hpp"
 #include "platform/draw.hpp"
+#include "screens/knopka.hpp"
 #include "screens/screens.hpp"
 #include "sprites.hpp"
 
@@ -131,6 +133,14 @@ void _menu_button::on_draw() {
     // The last button of the top level closes the column with the ornament turned over.
     if (nmb == 2) platform::draw_sprite_ext(spr_venzel, 0, x, y + 90, 1, -1);
     draw_text_special(x, y, menu_text[static_cast<std::size_t>(nmb)], 1, 1, f_label);
+}
+
+// ---------------------------------------------------------------- the journal's entries
+
+void place_menu_entries() {
+    auto* dnevnik = make_knopka(knopka_icon::dnevnik, journal_text::dnevnik, place::menu_dnevnik,
+                                [] { platform::rt().goto_screen("r_dnevnik"); });
+    dnevnik->shown = [] { return menu == "start"; };
 }
 
 }  // namespace tarot

@@ -27,4 +27,9 @@ struct _menu_button : platform::object {
     void on_draw() override;
 };
 
+// The top level's entries beside the buttons, in the free band under the closing ornament: the journal
+// (today's card and the settings have their places reserved, see knopka.hpp). They show on level
+// "start" only.
+void place_menu_entries();
+
 }  // namespace tarot

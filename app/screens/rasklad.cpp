@@ -12,6 +12,7 @@
 #include "screens/opisanie_karti.hpp"
 #include "screens/screens.hpp"
 #include "screens/spisok_kard.hpp"
+#include "screens/zametka.hpp"
 #include "sprites.hpp"
 
 namespace tarot {
@@ -37,24 +38,11 @@ void _contr_rasklad::on_create() {
         slot->scl = chosen->slot_scale;
         slot->image_xscale = slot->image_yscale = slot->scl;
         ++k;
-        // Built once: the number in gold without outline, then the meaning with its own outline.
-        list_lines_.push_back(ts_colour(color_gold) + std::to_string(k) + ") " +
-                              znach[static_cast<std::size_t>(p.meaning)]);
     }
+    list_lines_ = interpretation_lines(*chosen);
 }
 
-void _contr_rasklad::on_draw() {
-    platform::draw_sprite(spr_fon, 0, 0, 0);
-    draw_text_special(360, 20, vibranniy_rasklad, 1, 0, f_label);
-    platform::draw_sprite_ext(spr_venzel, 0, 360, 800, -1, 1);
-    if (vsekarti == 0) {
-        draw_text_special(30, 850, nijniy_text, 0, 0, f_label, 660);
-        return;
-    }
-    draw_text_special(360, 850, tolkovanie_rasklada, 1, 0, f_label, 660);
-    for (std::size_t k = 0; k < list_lines_.size(); ++k)
-        draw_text_special(30, chosen->positions[k].line_y, list_lines_[k], 0, 0, f_label, 660);
-}
+void _contr_rasklad::on_draw() { draw_reading_page(vibranniy_rasklad, chosen, list_lines_, vsekarti == 1); }
 
 void _contr_rasklad::all_filled_test() {
     auto& r = platform::rt();
@@ -86,6 +74,7 @@ void _contr_rasklad::save_reading() const {
 void _contr_rasklad::on_key_release(int key) {
     if (key != platform::key_back) return;
     auto& r = platform::rt();
+    if (r.exists<_zametka>()) return;  // the note closes itself on the same key
     if (r.exists<_opisanie_karti>()) {
         r.destroy_all<_pokaz_karti>();
         r.destroy_all<_opisanie_karti>();
@@ -121,7 +110,7 @@ void _posadka::on_create() {
 
 void _posadka::on_tap() {
     auto& r = platform::rt();
-    if (r.exists<_spisok_kard>() || r.exists<_opisanie_karti>()) return;
+    if (r.exists<_spisok_kard>() || r.exists<_opisanie_karti>() || r.exists<_zametka>()) return;
     auto* c = r.find<_contr_rasklad>();
     if (card == -1) {
         if (!c || c->vibor_karti != 0 || !c->chosen) return;
@@ -136,13 +125,40 @@ void _posadka::on_tap() {
 }
 
 void _posadka::on_draw() {
-    platform::draw_sprite_ext(spr, 0, x, y, scl, scl);
-    if (card != -1) {
-        const auto* c = platform::rt().find<_contr_rasklad>();
-        const double face = c && c->chosen ? c->chosen->face_scale : 0.25;
-        platform::draw_sprite_ext(spr_carts, card, x, y, face, face);
+    const auto* c = platform::rt().find<_contr_rasklad>();
+    draw_slot(x, y, spr, scl, c && c->chosen ? c->chosen->face_scale : 0.25, card, nmb + 1);
+}
+
+// ---------------------------------------------------------------- the reading's drawing
+
+std::vector<std::string> interpretation_lines(const spread& s) {
+    std::vector<std::string> lines;
+    int k = 0;
+    // The number in gold without outline, then the meaning with its own outline.
+    for (const spread_position& p : s.positions)
+        lines.push_back(ts_colour(color_gold) + std::to_string(++k) + ") " +
+                        znach[static_cast<std::size_t>(p.meaning)]);
+    return lines;
+}
+
+void draw_reading_page(const std::string& title, const spread* s, const std::vector<std::string>& lines,
+                       bool complete) {
+    platform::draw_sprite(spr_fon, 0, 0, 0);
+    draw_text_special(360, 20, title, 1, 0, f_label);
+    platform::draw_sprite_ext(spr_venzel, 0, 360, 800, -1, 1);
+    if (!complete || !s) {
+        draw_text_special(30, 850, nijniy_text, 0, 0, f_label, 660);
+        return;
     }
-    draw_position_number(x, y, nmb + 1, card != -1);
+    draw_text_special(360, 850, tolkovanie_rasklada, 1, 0, f_label, 660);
+    for (std::size_t k = 0; k < lines.size() && k < s->positions.size(); ++k)
+        draw_text_special(30, s->positions[k].line_y, lines[k], 0, 0, f_label, 660);
+}
+
+void draw_slot(double x, double y, int frame_sprite, double scl, double face_scale, int card, int number) {
+    platform::draw_sprite_ext(frame_sprite, 0, x, y, scl, scl);
+    if (card != -1) platform::draw_sprite_ext(spr_carts, card, x, y, face_scale, face_scale);
+    draw_position_number(x, y, number, card != -1);
 }
 
 void draw_position_number(double x, double y, int number, bool on_card) {

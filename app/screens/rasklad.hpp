@@ -44,6 +44,16 @@ struct _posadka : platform::object {
     void on_draw() override;
 };
 
+// The reading as this screen draws it, for the journal's entries too. The one line per position of the
+// interpretation list, as markup:
+std::vector<std::string> interpretation_lines(const spread& s);
+// The background, the title, the ornament, and under it the hint or, once complete, the interpretation
+// heading and list (s nullptr: an unknown spread, which has no list).
+void draw_reading_page(const std::string& title, const spread* s, const std::vector<std::string>& lines,
+                       bool complete);
+// One slot: its frame sprite at scale scl, the card's face (card -1: none) and the position number.
+void draw_slot(double x, double y, int frame_sprite, double scl, double face_scale, int card, int number);
+
 // A position number centred on (x, y) in f_posadka, gold; on a laid card over a dark badge. The slots
 // draw theirs with it, and so does the contact sheet.
 void draw_position_number(double x, double y, int number, bool on_card);

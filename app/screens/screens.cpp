@@ -7,6 +7,7 @@
 #include "screens/main_menu.hpp"
 #include "screens/pro_taro.hpp"
 #include "screens/rasklad.hpp"
+#include "screens/rasklad_knopki.hpp"
 
 namespace tarot {
 
@@ -20,7 +21,10 @@ void add_screens(platform::runtime& r) {
     });
     r.add_screen("r_loader", [&r] { r.create<_loader>(0, 0); });
     r.add_screen("r_main", [&r] { r.create<_contr>(0, 0); });
-    r.add_screen("r_rasklad", [&r] { r.create<_contr_rasklad>(0, 0); });
+    r.add_screen("r_rasklad", [&r] {
+        r.create<_contr_rasklad>(0, 0);
+        place_reading_controls();
+    });
     r.add_screen("r_pro_taro", [&r] { r.create<_pro_taro>(0, 0); });
     r.add_screen("r_galereya", [&r] { r.create<_galereya_contr>(0, 0); });
 }

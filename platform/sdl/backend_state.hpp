@@ -73,6 +73,7 @@ struct sdl_backend::impl {
         surface_ptr pixels;  // software, until a texture is made: ARGB8888, blended by hand where drawn 1:1
         std::size_t bytes = 0;
         std::uint64_t used = 0;  // the frame it was last drawn in
+        bool opaque = false;     // every pixel's alpha is 255
     };
     struct sprite_rec {
         sprite_def def;
@@ -161,6 +162,7 @@ struct sdl_backend::impl {
     bool shown_valid = false;  // shown holds every call of the picture on screen
     bool replaying = false;    // pending calls are being drawn now
     bool direct = false;       // this frame draws as it goes: something needed the canvas before its end
+    bool typing = false;       // Backspace erases instead of going Back (backend::begin_typing)
     bool must_draw = true;     // the picture on screen is stale or gone (new size, exposed, lost targets)
     bool presented = false;    // the last finished frame was drawn and presented
     std::uint64_t frames_presented = 0;
@@ -184,6 +186,16 @@ struct sdl_backend::impl {
         return std::find(pending_targets.begin(), pending_targets.end(), id) != pending_targets.end();
     }
     void canvas_begin();
+    // What the frame's first drawing onto the canvas holds back for one call: the clear, which an opaque
+    // picture over the whole canvas makes needless, and on the software canvas that picture, which a veil
+    // over the whole canvas is then folded into: one pass over the canvas's pixels instead of three.
+    struct held_canvas {
+        bool clear = false;
+        const SDL_Surface* picture = nullptr;  // opaque, drawn 1:1 with its corner at (x, y)
+        int x = 0, y = 0;
+    } held;
+    void draw_held();
+    bool covers_canvas(const SDL_FRect& dst) const;
     double replay_level = 0;  // the level of the sprite call being replayed
     bool keep_sprite(canvas_call::kind k, sprite_rec& r, int id, int frame, std::initializer_list<double> v,
                      double xs, double ys, colour blend, double alpha);
@@ -201,7 +213,7 @@ struct sdl_backend::impl {
     void use_output(int w, int h);
     void bind();
     void unbind();
-    bool ready();
+    bool ready(bool draw_held_now = true);
     double view_scale();
     int font_slot(int id);
     font_atlas* drawn_font(int id, double s);

@@ -221,8 +221,10 @@ sdl_backend::~sdl_backend() = default;
 // The renderer points at a canvas or target only while something draws. Between frames it points at the
 // window, because SDL's renderer rewrites touch coordinates as they arrive against whatever it points at,
 // and its software renderer then takes the canvas texture's size for the window's.
-bool sdl_backend::impl::ready() {
+// A caller that may take over what the canvas holds back (see held_canvas) draws it itself.
+bool sdl_backend::impl::ready(bool draw_held_now) {
     if (!bound) bind();
+    if (draw_held_now && stack.empty()) draw_held();
     return !sink_lost;
 }
 
@@ -267,13 +269,37 @@ void sdl_backend::begin_frame() {
     if (m.direct) m.canvas_begin();
 }
 
-// The canvas about to be drawn, cleared to black.
+// The canvas about to be drawn, cleared to black once the first drawing shows whether it has to be.
 void sdl_backend::impl::canvas_begin() {
     bind();
-    if (soft) return fill_soft_canvas(SDL_Color{0, 0, 0, 255});
-    SDL_SetRenderDrawBlendMode(renderer, SDL_BLENDMODE_NONE);
-    SDL_SetRenderDrawColor(renderer, 0, 0, 0, 255);
-    SDL_RenderClear(renderer);
+    held = {true, nullptr, 0, 0};
+}
+
+void sdl_backend::impl::draw_held() {
+    if (held.clear) {
+        held.clear = false;
+        if (soft) {
+            fill_soft_canvas(SDL_Color{0, 0, 0, 255});
+        } else {
+            SDL_Texture* bound_to = SDL_GetRenderTarget(renderer);
+            SDL_SetRenderTarget(renderer, canvas[static_cast<std::size_t>(drawing)].get());
+            SDL_SetRenderDrawBlendMode(renderer, SDL_BLENDMODE_NONE);
+            SDL_SetRenderDrawColor(renderer, 0, 0, 0, 255);
+            SDL_RenderClear(renderer);
+            SDL_SetRenderTarget(renderer, bound_to);
+        }
+    }
+    if (held.picture) {
+        SDL_RenderFlush(renderer);
+        blend_sprite(soft_canvas.get(), held.picture, held.x, held.y);
+        held.picture = nullptr;
+    }
+}
+
+// A rectangle in canvas pixels that leaves none of the canvas uncovered.
+bool sdl_backend::impl::covers_canvas(const SDL_FRect& dst) const {
+    return dst.x <= 0 && dst.y <= 0 && dst.x + dst.w >= static_cast<float>(canvas_pw) &&
+           dst.y + dst.h >= static_cast<float>(canvas_ph);
 }
 
 // Software, windowed: the canvas goes 1:1 into the window's own surface, between the bars; scaled only
@@ -309,6 +335,7 @@ void sdl_backend::end_frame() {
     m.stack.clear();
     m.unbind();
     draw_message();
+    m.draw_held();  // a frame that drew nothing at all is black
     if (!m.direct) {
         if (!m.must_draw && m.shown_valid && m.pending == m.shown) {
             ++m.frames_shown;
@@ -317,6 +344,7 @@ void sdl_backend::end_frame() {
         }
         m.canvas_begin();
         replay_kept();
+        m.draw_held();
         std::swap(m.shown, m.pending);
         m.shown_valid = true;
     } else {

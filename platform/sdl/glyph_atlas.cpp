@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 #if defined(__x86_64__)
 #include <immintrin.h>
@@ -594,25 +595,45 @@ void font_atlas::blend_into(SDL_Surface* dst, double x, double y, std::string_vi
 
 // ==== filling a rectangle of a surface ===========================================================
 
+namespace {
+
+// Rows of `n` pixels from `row` on, `rows` of them, blended with one colour at full coverage.
+void fill_rows(Uint8* row, int pitch, int n, int rows, int room, SDL_Color col) {
+    // One row of full coverage read again for every row: 16 bytes of slack, as a glyph page has.
+    static thread_local std::vector<Uint8> full;
+    if (full.size() < static_cast<std::size_t>(n) + 16) full.assign(static_cast<std::size_t>(n) + 16, 255);
+#ifdef TAROT_GLYPH_SIMD
+    static const blend_fn blend_glyph = pick_blend();
+    blend_glyph(blend_job{row, pitch, full.data(), 0, n, rows, room, col});
+#else
+    (void)room;
+    for (int r = 0; r < rows; ++r, row += pitch) {
+        auto* d = reinterpret_cast<Uint32*>(row);
+        for (int k = 0; k < n; ++k) blend_pixel(d[k], col.a, col);
+    }
+#endif
+}
+
+}  // namespace
+
 void blend_fill(SDL_Surface* dst, int x0, int y0, int x1, int y1, SDL_Color col) {
     const SDL_Rect clip = dst->clip_rect;
     x0 = std::max(x0, clip.x), x1 = std::min(x1, clip.x + clip.w);
     y0 = std::max(y0, clip.y), y1 = std::min(y1, clip.y + clip.h);
     if (x0 >= x1 || y0 >= y1 || !col.a) return;
-    // One row of full coverage read again for every row: 16 bytes of slack, as a glyph page has.
-    static thread_local std::vector<Uint8> full;
-    if (full.size() < static_cast<std::size_t>(x1 - x0) + 16)
-        full.assign(static_cast<std::size_t>(x1 - x0) + 16, 255);
-    Uint8* row = static_cast<Uint8*>(dst->pixels) + y0 * dst->pitch + x0 * 4;
-#ifdef TAROT_GLYPH_SIMD
-    static const blend_fn blend_glyph = pick_blend();
-    blend_glyph(blend_job{row, dst->pitch, full.data(), 0, x1 - x0, y1 - y0, dst->w - x0, col});
-#else
-    for (int r = y0; r < y1; ++r, row += dst->pitch) {
-        auto* d = reinterpret_cast<Uint32*>(row);
-        for (int k = 0; k < x1 - x0; ++k) blend_pixel(d[k], col.a, col);
+    fill_rows(static_cast<Uint8*>(dst->pixels) + y0 * dst->pitch + x0 * 4, dst->pitch, x1 - x0, y1 - y0,
+              dst->w - x0, col);
+}
+
+// Row by row, so that each row is veiled while its copy is still in the cache.
+void copy_under_veil(SDL_Surface* dst, const SDL_Surface* src, int x, int y, SDL_Color veil) {
+    const SDL_Rect clip = dst->clip_rect;
+    for (int row = clip.y; row < clip.y + clip.h; ++row) {
+        Uint8* d = static_cast<Uint8*>(dst->pixels) + row * dst->pitch + clip.x * 4;
+        const Uint8* s = static_cast<const Uint8*>(src->pixels) + (row - y) * src->pitch + (clip.x - x) * 4;
+        std::memcpy(d, s, static_cast<std::size_t>(clip.w) * 4);
+        fill_rows(d, dst->pitch, clip.w, 1, dst->w - clip.x, veil);
     }
-#endif
 }
 
 // ==== blending a picture into a surface ==========================================================

@@ -131,12 +131,20 @@ private:
 // blended as SDL_BLENDMODE_BLEND does, through the glyphs' blending at full coverage.
 void blend_fill(SDL_Surface* dst, int x0, int y0, int x1, int y1, SDL_Color col);
 
+// The opaque ARGB8888 picture src, which covers dst with its corner at (x, y), copied onto dst with `veil`
+// blended over it as blend_fill does: the pixels of a copy followed by a fill of the whole surface, in one
+// pass over dst's memory instead of two.
+void copy_under_veil(SDL_Surface* dst, const SDL_Surface* src, int x, int y, SDL_Color veil);
+
 // --- pictures -----------------------------------------------------------------------------------
 
 // Blends the ARGB8888 (straight alpha) picture src onto the ARGB8888 surface dst with its top-left corner
 // at (x, y), inside dst's clip, exactly as SDL's software renderer copies such a texture with
 // SDL_BLENDMODE_BLEND and no modulation.
 void blend_sprite(SDL_Surface* dst, const SDL_Surface* src, int x, int y);
+
+// Every pixel of a 32-bit surface has full alpha (or it has no alpha).
+bool is_opaque(const SDL_Surface* s);
 
 // A copy of an ARGB8888 picture (a render target's pixels) for blending by hand onto a surface of our own:
 // only the runs of each row that hold some non-transparent pixel are kept, so that the mostly empty

@@ -1,4 +1,4 @@
-// The clock and opening a URL.
+// The clock, opening a URL, and typing.
 #include "backend_state.hpp"
 
 #include <cstdio>
@@ -22,5 +22,11 @@ void sdl_backend::open_url(std::string_view url) {
         std::fprintf(stderr, "cannot open URL %s: %s\n", u.c_str(), SDL_GetError());
     }
 }
+
+// SDL's text input is on from the start, so a keyboard's text arrives without asking; typing only makes
+// Backspace take a character back instead of going Back.
+void sdl_backend::begin_typing(double, double, double, double, std::string_view) { impl_->typing = true; }
+
+void sdl_backend::end_typing() { impl_->typing = false; }
 
 }  // namespace platform::sdl

@@ -13,18 +13,28 @@ void sdl_backend::fill_rect(double x1, double y1, double x2, double y2, colour c
             c.col = col, c.alpha = alpha;
         }))
         return;
-    if (!m.ready() || !usable(x1) || !usable(y1) || !usable(x2) || !usable(y2)) return;
+    if (!m.ready(false) || !usable(x1) || !usable(y1) || !usable(x2) || !usable(y2)) return;
     const SDL_Color c = sdl_colour(col, alpha);
     const double s = m.view_scale();
     if (m.soft && m.stack.empty()) {
         // SDL's software fill blends pixel by pixel; a translucent full-screen veil every frame would cost
         // as much as the rest of the frame. Edges go to the nearest whole pixel.
-        SDL_RenderFlush(m.renderer);  // what was drawn before lies below
         const auto px = [&](double v) { return static_cast<int>(std::floor(v * s + 0.5)); };
-        blend_fill(m.soft_canvas.get(), px(std::min(x1, x2)), px(std::min(y1, y2)), px(std::max(x1, x2)),
-                   px(std::max(y1, y2)), c);
+        const int l = px(std::min(x1, x2)), t = px(std::min(y1, y2)), r = px(std::max(x1, x2)),
+                  b = px(std::max(y1, y2));
+        if (m.held.picture && c.a && l <= 0 && t <= 0 && r >= m.canvas_pw && b >= m.canvas_ph) {
+            // The veil over the background: both drawn in one pass.
+            SDL_RenderFlush(m.renderer);
+            copy_under_veil(m.soft_canvas.get(), m.held.picture, m.held.x, m.held.y, c);
+            m.held.picture = nullptr;
+            return;
+        }
+        m.draw_held();
+        SDL_RenderFlush(m.renderer);  // what was drawn before lies below
+        blend_fill(m.soft_canvas.get(), l, t, r, b, c);
         return;
     }
+    if (m.stack.empty()) m.draw_held();
     SDL_SetRenderDrawBlendMode(m.renderer, SDL_BLENDMODE_BLEND);
     SDL_SetRenderDrawColor(m.renderer, c.r, c.g, c.b, c.a);
     const SDL_FRect r{static_cast<float>(std::min(x1, x2) * s), static_cast<float>(std::min(y1, y2) * s),

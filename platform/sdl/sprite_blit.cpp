@@ -74,6 +74,19 @@ void blend_row_sse2(Uint32* d, const Uint32* s, int n) {
 
 }  // namespace
 
+bool is_opaque(const SDL_Surface* s) {
+    const Uint32 amask = s->format->Amask;
+    if (!amask) return true;
+    if (s->format->BytesPerPixel != 4) return false;
+    for (int row = 0; row < s->h; ++row) {
+        const auto* p = reinterpret_cast<const Uint32*>(static_cast<const Uint8*>(s->pixels) + row * s->pitch);
+        Uint32 all = amask;
+        for (int i = 0; i < s->w; ++i) all &= p[i];
+        if (all != amask) return false;
+    }
+    return true;
+}
+
 void blend_sprite(SDL_Surface* dst, const SDL_Surface* src, int x, int y) {
     const SDL_Rect clip = dst->clip_rect;
     const int x0 = std::max(x, clip.x), y0 = std::max(y, clip.y);

@@ -121,6 +121,7 @@ texture_ptr sdl_backend::impl::texture_from(const sprite_rec& r, SDL_Surface* pi
 // are 1:1 and those are blended by hand; the texture is made only for a draw that scales, flips or tints.
 void sdl_backend::impl::fill_level(level_rec& slot, const sprite_rec& r, surface_ptr composed) {
     const std::size_t bytes = static_cast<std::size_t>(composed->w) * static_cast<std::size_t>(composed->h) * 4;
+    slot.opaque = is_opaque(composed.get());
     if (soft) {
         slot.pixels.reset(SDL_ConvertSurfaceFormat(composed.get(), SDL_PIXELFORMAT_ARGB8888, 0));
         if (!slot.pixels)
@@ -230,7 +231,7 @@ void sdl_backend::impl::draw_region(sprite_rec& r, int frame, double l, double t
                                     double ay, double xs, double ys, colour blend, double alpha, bool whole,
                                     double level) {
     const double x2 = ax + w * xs, y2 = ay + h * ys;
-    if (r.frames <= 0 || r.width <= 0 || r.height <= 0 || xs == 0 || ys == 0 || !ready()) return;
+    if (r.frames <= 0 || r.width <= 0 || r.height <= 0 || xs == 0 || ys == 0 || !ready(false)) return;
     if (!usable(ax) || !usable(ay) || !usable(x2) || !usable(y2)) return;
     if (!(level > 0)) return;  // nothing composed yet
     frame = ((frame % r.frames) + r.frames) % r.frames;
@@ -263,8 +264,17 @@ void sdl_backend::impl::draw_region(sprite_rec& r, int frame, double l, double t
     }
     const int flip = (xs < 0 ? SDL_FLIP_HORIZONTAL : 0) | (ys < 0 ? SDL_FLIP_VERTICAL : 0);
     const SDL_Color c = sdl_colour(blend, alpha);
-    if (one_to_one && !flip && soft && stack.empty() && lv && lv->pixels && c.r == 255 && c.g == 255 &&
-        c.b == 255 && c.a == 255) {
+    const bool plain = one_to_one && !flip && c.r == 255 && c.g == 255 && c.b == 255 && c.a == 255;
+    // An opaque picture over the whole canvas hides whatever the clear would have left.
+    const bool hides_canvas = plain && stack.empty() && lv && lv->opaque && covers_canvas(dst);
+    if (hides_canvas) held.clear = false;
+    if (stack.empty()) draw_held();
+    if (plain && soft && stack.empty() && lv && lv->pixels) {
+        if (hides_canvas) {  // held for a veil that may follow, see fill_rect
+            held.picture = lv->pixels.get();
+            held.x = static_cast<int>(dst.x), held.y = static_cast<int>(dst.y);
+            return;
+        }
         // SDL's software blit of a picture with alpha goes one pixel at a time, and the background and an
         // enlarged card are most of a frame.
         SDL_RenderFlush(renderer);  // what was drawn before lies below

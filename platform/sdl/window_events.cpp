@@ -1,6 +1,7 @@
 // The window's events: pointer, touch, keys and text to the runtime's input events, in canvas
 // coordinates; and whether a display can be opened at all.
 #include "backend_state.hpp"
+#include "platform/runtime.hpp"
 #include "platform/stop_signal.hpp"
 
 namespace platform::sdl {
@@ -158,8 +159,12 @@ void sdl_backend::poll_events(std::vector<input_event>& out) {
             case SDL_KEYDOWN:
             case SDL_KEYUP: {
                 if (ev.type == SDL_KEYDOWN && ev.key.repeat) break;
-                const int key = system_key(ev.key.keysym);
+                int key = system_key(ev.key.keysym);
                 if (key < 0) break;
+                if (m.typing &&
+                    (ev.key.keysym.scancode == SDL_SCANCODE_BACKSPACE ||
+                     (ev.key.keysym.scancode == SDL_SCANCODE_UNKNOWN && ev.key.keysym.sym == SDLK_BACKSPACE)))
+                    key = key_erase;
                 input_event e;
                 e.type = ev.type == SDL_KEYDOWN ? input_event::kind::key_down : input_event::kind::key_up;
                 e.key = key;

@@ -13,11 +13,13 @@ double ms_between(clock::time_point a, clock::time_point b) {
     return std::chrono::duration<double, std::milli>(b - a).count();
 }
 
+// Set before main runs, so that the log shows how long start-up took before the first frame.
+const clock::time_point program_start = clock::now();
+
 // Opened on the first frame and kept open to the end of the program: line-buffered, so that a test
 // watching the file sees each frame as it ends.
 struct frame_log {
     std::FILE* file = nullptr;
-    clock::time_point first;
 
     frame_log() {
         const char* path = std::getenv("TAROT_FRAME_LOG");
@@ -28,7 +30,6 @@ struct frame_log {
             return;
         }
         std::setvbuf(file, nullptr, _IOLBF, 0);
-        first = clock::now();
     }
     ~frame_log() {
         if (file) std::fclose(file);
@@ -44,7 +45,7 @@ void step_frame(runtime& r) {
     r.run_frame();
     const clock::time_point end = clock::now();
     std::fprintf(log.file, "%llu %.3f %d %.3f\n", static_cast<unsigned long long>(r.frame_count()),
-                 ms_between(log.first, start), r.gfx().frame_presented() ? 1 : 0, ms_between(start, end));
+                 ms_between(program_start, start), r.gfx().frame_presented() ? 1 : 0, ms_between(start, end));
 }
 
 }  // namespace platform

@@ -274,4 +274,28 @@ std::vector<script_command> read_script(const std::string& path) {
     return out;
 }
 
+int script_frames(const std::vector<script_command>& commands) {
+    using k = script_command::kind;
+    int frames = 0;
+    for (const auto& c : commands) {
+        switch (c.type) {
+            case k::tap:
+                frames += 2;
+                break;
+            case k::wait:
+                frames += std::max(c.number, 0);
+                break;
+            case k::shot:
+            case k::dump:
+                frames += frames == 0;  // the player runs one frame to have something
+                break;
+            case k::quit:
+                return frames;
+            default:
+                ++frames;
+        }
+    }
+    return frames;
+}
+
 }  // namespace platform

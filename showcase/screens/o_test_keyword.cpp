@@ -48,9 +48,10 @@ void o_test_keyword::on_draw() {
     platform::draw_set_colour(c_white);
 }
 
-// Backspace takes the last character back out of the buffer, as typing fields do.
+// Backspace takes the last character back out of the buffer, as typing fields do; while the screen says
+// it takes typed text, Backspace comes as key_erase.
 void o_test_keyword::on_key_press(int key) {
-    if (key != platform::key_back) return;
+    if (key != platform::key_back && key != platform::key_erase) return;
     std::string& typed = platform::rt().typed_text();
     const std::size_t n = engine::utf8::length(typed);
     if (n > 0) typed.resize(engine::utf8::offset(typed, n - 1));

@@ -37,9 +37,14 @@ struct app_fixture : ::testing::Test {
         for (int i = 0; i < n; ++i) r.run_frame();
     }
     // Plays script commands ("tap 360 780", "key 8", ...), one a line.
+    // Fails the test when the app quits before the script's last line.
     void play(const std::string& script) {
-        platform::play_script(r, platform::parse_script(script), [](const std::string&) {},
-                              [](const std::string&) {});
+        const auto commands = platform::parse_script(script);
+        EXPECT_EQ(platform::play_script(
+                      r, commands, [](const std::string&) {}, [](const std::string&) {}),
+                  platform::script_frames(commands))
+            << "the app quit before the end of:\n"
+            << script;
     }
     void tap(double x, double y) { play("tap " + std::to_string(x) + " " + std::to_string(y)); }
     void back() { play("key 8"); }

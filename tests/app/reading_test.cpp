@@ -1,8 +1,8 @@
 // A reading as a user lays it out: the spread screen's slots, the card picker over it, picks, drags, Back.
-#include "app_fixture.hpp"
 #include "content/content.hpp"
 #include "content/spreads.hpp"
 #include "journal/app_journal.hpp"
+#include "reading_fixture.hpp"
 #include "screens/opisanie_karti.hpp"
 #include "screens/rasklad.hpp"
 #include "screens/spisok_kard.hpp"
@@ -10,46 +10,9 @@
 #include <set>
 
 using namespace tarot;
-using app_test::app_fixture;
-
-namespace {
-
-// The grid position of the picker: column n mod 4, row n div 4.
-double grid_x(int n) { return 100 + 170 * (n % 4); }
-double grid_y(int n) { return 360 + 250 * (n / 4); }
-
-struct reading : app_fixture {
-    // Opens the spread screen the way the menu does.
-    void open(const std::string& id) {
-        rasklad = id;
-        scr_tosovka();
-        r.goto_screen("r_rasklad");
-        frames(1);
-    }
-    _contr_rasklad& controller() { return *r.find<_contr_rasklad>(); }
-    std::vector<_posadka*> slots() { return all<_posadka>(); }
-    bool picker_open() const { return r.exists<_spisok_kard>(); }
-    _kards* grid_card(int n) {
-        for (auto* k : all<_kards>())
-            if (k->x == grid_x(n) && k->starty == grid_y(n)) return k;
-        return nullptr;
-    }
-    // Taps slot i, picks the card at grid position n, lets the copy grow and closes with a tap elsewhere.
-    void fill(std::size_t slot, int n) {
-        tap(slots()[slot]->x, slots()[slot]->y);
-        ASSERT_TRUE(picker_open());
-        tap(grid_x(n), grid_y(n));
-        frames(9);
-        tap(700, 1270);
-        ASSERT_FALSE(picker_open());
-    }
-    void fill_all() {
-        const std::size_t n = slots().size();
-        for (std::size_t i = 0; i < n; ++i) fill(i, static_cast<int>(i));
-    }
-};
-
-}  // namespace
+using app_test::grid_x;
+using app_test::grid_y;
+using app_test::reading;
 
 TEST_F(reading, every_spread_lays_out_its_slots_and_after_the_last_pick_its_interpretation_list) {
     for (const spread& s : spreads()) {

@@ -351,3 +351,40 @@ TEST_F(runtime_fixture, events_that_arrive_in_one_frame_keep_one_pointer_edge_a_
         r.run_frame();
     }
 }
+
+// A script's frame count tells a script played to its last line from one the program cut short.
+TEST_F(runtime_fixture, a_script_played_to_its_end_plays_the_frames_it_counts) {
+    const struct {
+        const char* script;
+        int frames;
+    } counts[] = {
+        {"", 0},
+        {"shot a.png", 1},  // the player draws a frame to have something to show
+        {"wait 2\ndump a.json\nshot a.png", 2},
+        {"tap 1 2\nwait 3\npress 1 1\nmove 2 2\nrelease\nkey 9\ntext a", 10},
+        {"tap 1 1\nquit\nwait 5", 2},  // the script's own quit is its end (and the runtime's: last)
+    };
+    for (const auto& c : counts) {
+        const auto commands = parse_script(c.script);
+        EXPECT_EQ(script_frames(commands), c.frames) << c.script;
+        EXPECT_EQ(play_script(
+                      r, commands, [](const std::string&) {}, [](const std::string&) {}),
+                  c.frames)
+            << c.script;
+    }
+}
+
+TEST_F(runtime_fixture, a_script_cut_short_by_a_quit_plays_fewer_frames_than_it_counts) {
+    // Back quits this one, as the top menu's does: the frames after it never run.
+    struct quits_on_key : object {
+        void on_key_press(int) override { rt().request_quit(); }
+    };
+    r.add_screen("quitting", [this] { r.create<quits_on_key>(0, 0); });
+    r.goto_screen("quitting");
+    play("wait 1");
+    const auto commands = parse_script("wait 2\nkey 8\nwait 40\nkey 8");
+    EXPECT_EQ(script_frames(commands), 44);
+    EXPECT_EQ(play_script(
+                  r, commands, [](const std::string&) {}, [](const std::string&) {}),
+              3);
+}

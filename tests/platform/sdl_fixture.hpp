@@ -2,6 +2,7 @@
 // a window on the offscreen driver.
 #pragma once
 
+#include "platform/runtime.hpp"
 #include "platform/sdl_backend.hpp"
 
 #include <SDL.h>
@@ -56,6 +57,7 @@ struct rgb {
         return std::abs(r - o.r) <= tol && std::abs(g - o.g) <= tol && std::abs(b - o.b) <= tol;
     }
     int max() const { return std::max({r, g, b}); }
+    bool operator==(const rgb&) const = default;
 };
 inline rgb of(colour c) { return {c & 255, (c >> 8) & 255, (c >> 16) & 255}; }
 inline rgb of_pixel(unsigned p) { return {int(p & 255), int((p >> 8) & 255), int((p >> 16) & 255)}; }

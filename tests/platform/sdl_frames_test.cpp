@@ -52,6 +52,70 @@ TEST_F(sdl_backend_test, screenshot_to_an_unwritable_place_throws_naming_it) {
     }
 }
 
+// ==== the clear and the veil, folded into the background ==========================================
+
+// The clear waits for the frame's first picture, which makes it needless when it hides the whole canvas,
+// and a veil over the whole canvas is blended as that picture is copied. What each frame shows must not
+// tell: the same as clearing, copying and veiling one after another, and black wherever nothing hides the
+// clear, on either of the two canvases that take turns.
+TEST_F(sdl_backend_test, a_frame_shows_the_same_whether_its_clear_and_veil_are_folded_or_not) {
+    for (const bool kept : {true, false}) {
+        platform::sdl::options o;
+        o.headless = true;
+        o.skip_unchanged = kept;  // kept: drawn at the frame's end; else each call at once
+        platform::sdl::sdl_backend b(o);
+        platform::sprite_def dark;
+        dark.name = "dark";
+        dark.width = 720;
+        dark.height = 1280;
+        const std::string dark_canvas =
+            "<svg xmlns='http://www.w3.org/2000/svg' viewBox='0 0 720 1280'><rect width='720' height='1280' "
+            "fill='#202020'/></svg>";
+        dark.frames = {{platform::svg_layer{write("dark.svg", dark_canvas), 0, 0, 720, 1280}}};
+        b.define_sprite(1, dark);
+        define_three_colour(2, 40, 20);  // on gfx; the same file for b
+        platform::sprite_def three;
+        three.name = "three";
+        three.width = 40;
+        three.height = 20;
+        three.frames = {{platform::svg_layer{(dir_ / "three.svg").string(), 0, 0, 40, 20}}};
+        b.define_sprite(2, three);
+        const auto frame = [&](auto&& draw) {
+            b.begin_frame();
+            draw();
+            b.end_frame();
+        };
+        const auto px = [&](int x, int y) { return of_pixel(b.pixel(x, y)); };
+        const rgb background{32, 32, 32}, veiled{13, 13, 13}, none{0, 0, 0};  // 0x20 under black at 0.6
+
+        frame([&] {
+            b.draw_sprite(1, 0, 0, 0, 1, 1, white, 1);
+            b.fill_rect(0, 0, 720, 1280, black, 0.6);  // folded into the copy
+        });
+        EXPECT_EQ(px(5, 5), veiled) << kept;
+        EXPECT_EQ(px(719, 1279), veiled) << kept;
+        frame([&] {
+            b.draw_sprite(1, 0, 0, 0, 1, 1, white, 1);
+            b.fill_rect(0, 0, 720, 1279, black, 0.6);  // short of the last row: blended on its own
+            b.fill_rect(0, 0, 10, 10, black, 0.6);     // and a second veil over a corner
+        });
+        EXPECT_EQ(px(5, 5), (rgb{5, 5, 5})) << kept;
+        EXPECT_EQ(px(100, 100), veiled) << kept;
+        EXPECT_EQ(px(100, 1279), background) << kept;
+        frame([&] { b.draw_sprite(2, 0, 360, 640, 1, 1, white, 1); });  // hides nothing: cleared
+        EXPECT_EQ(px(5, 5), none) << kept;
+        EXPECT_EQ(px(365, 650), (rgb{255, 0, 0})) << kept;
+        frame([&] {
+            b.fill_rect(0, 0, 720, 1280, black, 0.6);  // a veil with no background under it
+            b.draw_sprite(1, 0, 0, 0, 1, 1, white, 1);
+        });
+        EXPECT_EQ(px(5, 5), background) << kept;
+        frame([] {});  // nothing at all
+        EXPECT_EQ(px(5, 5), none) << kept;
+        EXPECT_EQ(px(719, 1279), none) << kept;
+    }
+}
+
 // ==== unchanged frames =============================================================================
 
 // A frame is drawn and presented only when it would show something else than the frame on screen: each

@@ -174,6 +174,44 @@ TEST_F(sdl_backend_test, keys_become_the_codes_that_name_them) {
     }
 }
 
+// While a screen takes typed text, Backspace takes a character back; Escape and the phone's Back
+// still close what is open. Closed again, Backspace is Back as everywhere else.
+TEST_F(sdl_backend_test, backspace_erases_only_while_typing) {
+    struct key_case {
+        bool box_open;
+        SDL_Scancode scancode;
+        SDL_Keycode sym;
+        int code;
+    };
+    const key_case cases[] = {
+        {true, SDL_SCANCODE_BACKSPACE, SDLK_BACKSPACE, platform::key_erase},
+        {true, SDL_SCANCODE_UNKNOWN, SDLK_BACKSPACE, platform::key_erase},  // pushed by the page's field
+        {true, SDL_SCANCODE_ESCAPE, SDLK_ESCAPE, platform::key_back},
+        {true, SDL_SCANCODE_AC_BACK, SDLK_AC_BACK, platform::key_back},
+        {true, SDL_SCANCODE_RETURN, SDLK_RETURN, platform::key_enter},
+        {false, SDL_SCANCODE_BACKSPACE, SDLK_BACKSPACE, platform::key_back},
+    };
+    std::vector<platform::input_event> out;
+    gfx->poll_events(out);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << "box open " << c.box_open << ", symbol " << c.sym);
+        if (c.box_open)
+            gfx->begin_typing(60, 225, 600, 435, "");
+        else
+            gfx->end_typing();
+        SDL_Event e{};
+        e.type = SDL_KEYUP;
+        e.key.keysym.scancode = c.scancode;
+        e.key.keysym.sym = c.sym;
+        ASSERT_EQ(SDL_PushEvent(&e), 1);
+        out.clear();
+        gfx->poll_events(out);
+        ASSERT_EQ(out.size(), 1u);
+        EXPECT_EQ(out[0].type, platform::input_event::kind::key_up);
+        EXPECT_EQ(out[0].key, c.code);
+    }
+}
+
 // ==== windowed =====================================================================================
 
 TEST_F(sdl_window_test, pointer_maps_through_the_letterbox_of_the_window) {

@@ -83,12 +83,14 @@ struct app_run {
         gfx.reset();
     }
     void play(const std::string& script) {
-        platform::play_script(*r, platform::parse_script(script), [&](const std::string& name) {
+        const auto commands = platform::parse_script(script);
+        const int played = platform::play_script(*r, commands, [&](const std::string& name) {
             shots[name] = grab(*gfx);
             // Positions: the objects with their fields; globals may carry over from an earlier run.
             const std::string all = platform::dump_json(*r);
             dumps[name] = all.substr(std::min(all.size(), all.find("\"objects\"")));
         });
+        EXPECT_EQ(played, platform::script_frames(commands)) << "the app quit before the script's end";
     }
 };
 

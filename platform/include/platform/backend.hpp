@@ -90,6 +90,14 @@ public:
     virtual void show_message(std::string_view text) = 0;  // modal; logged when headless
     // Writes the last finished frame as a PNG. Throws std::runtime_error naming the file on failure.
     virtual void save_screenshot(const std::string& png_path) = 0;
+
+    // --- typing. A screen that takes typed text says so while it does, with the part of the canvas where
+    // the text is drawn and the text so far. A phone's keyboard comes up only for a text field of the
+    // page, so there the page lays a see-through box over that part; what is typed into it arrives as from
+    // a keyboard: text events, and Backspace and Enter as key events. Elsewhere typed text arrives anyway.
+    // While typing, Backspace arrives as key_erase, not as Back: Escape and the phone's Back stay Back.
+    virtual void begin_typing(double /*x*/, double /*y*/, double /*w*/, double /*h*/, std::string_view /*text*/) {}
+    virtual void end_typing() {}
 };
 
 }  // namespace platform

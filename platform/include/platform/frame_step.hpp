@@ -9,7 +9,8 @@ namespace platform {
 // would not change.
 //
 // Test affordance: when the environment variable TAROT_FRAME_LOG names a file, each frame appends a line
-// "<frame> <ms since the first frame> <1 presented | 0 unchanged, not presented> <ms the frame took>".
+// "<frame> <ms from the program's start to the frame's> <1 presented | 0 unchanged, not presented>
+// <ms the frame took>". The program's start is when its static objects are made, before main.
 void step_frame(runtime& r);
 
 }  // namespace platform

@@ -29,6 +29,8 @@ constexpr int key_back = 8;
 constexpr int key_tab = 9;
 constexpr int key_enter = 13;
 constexpr int key_f1 = 112;
+// Backspace while a screen takes typed text (backend::begin_typing): a character taken back, not Back.
+constexpr int key_erase = 127;
 
 class object {
 public:

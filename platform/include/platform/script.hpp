@@ -63,6 +63,10 @@ std::size_t each_script_command(const std::string& path, const std::function<boo
 std::optional<std::size_t> check_script(const std::string& path);
 std::vector<script_command> read_script(const std::string& path);
 
+// The frames play_script returns when the script plays to its last line, or to its own quit: a caller
+// that gets fewer knows the program quit before the script's end, and that the rest never ran.
+int script_frames(const std::vector<script_command>& commands);
+
 // Plays commands on the runtime, one frame at a time. press, move, release, key and text queue their
 // events and run one frame; tap runs a press frame and a release frame; wait runs N frames; shot hands
 // the path to save (which writes the last frame); dump hands it to dump (by default the scene dump is

@@ -75,6 +75,10 @@ public:
     void open_url(std::string_view url) override { opened_urls.emplace_back(url); }
     void show_message(std::string_view text) override { messages.emplace_back(text); }
     void save_screenshot(const std::string& png_path) override { screenshots.push_back(png_path); }
+    void begin_typing(double x, double y, double w, double h, std::string_view text) override {
+        typing = {true, x, y, w, h, std::string(text)};
+    }
+    void end_typing() override { typing.shown = false; }
 
     // --- what tests set and read
     std::vector<draw_call> calls;
@@ -85,6 +89,11 @@ public:
     int targets_created = 0;
     int fail_target_creates = 0;  // the next n target_create calls give -1
     std::map<int, font_def> fonts;
+    struct typing_box {
+        bool shown = false;
+        double x = 0, y = 0, w = 0, h = 0;
+        std::string text;
+    } typing;  // the last begin_typing, shown until end_typing
 
     int live_targets() const;              // created, not freed and not lost (leak checks)
     std::vector<draw_call> texts() const;  // only the text calls, in order

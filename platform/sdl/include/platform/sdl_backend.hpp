@@ -85,6 +85,8 @@ public:
     void open_url(std::string_view url) override;
     void show_message(std::string_view text) override;
     void save_screenshot(const std::string& png_path) override;
+    void begin_typing(double x, double y, double w, double h, std::string_view text) override;
+    void end_typing() override;
 
     // Reads back one pixel, in output pixels, of the last finished frame (tests): red | green << 8 | blue << 16 |
     // alpha << 24.

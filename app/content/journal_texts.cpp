@@ -1,0 +1,92 @@
+// The journal's prose and dates.
+#include "content/journal_texts.hpp"
+
+#include "content/typograph.hpp"
+#include "engine/markup.hpp"
+#include "globals.hpp"
+
+#include <array>
+
+namespace tarot::journal_text {
+namespace {
+
+constexpr int f_big = 1, f_norm = 0;
+constexpr platform::colour ivory = platform::make_colour_rgb(243, 233, 210);
+
+// A heading in gold, centred, over a paragraph in ivory: the empty states and the question.
+std::string page(const char* heading, const char* body) {
+    return ts_halign(1) + ts_font(f_big) + ts_colour(color_gold) + heading + ts_line(18) + ts_font(f_norm) +
+           ts_colour(ivory) + typograph(body);
+}
+
+}  // namespace
+
+const std::string& empty_journal() {
+    static const std::string text =
+        page("Здесь будут ваши расклады",
+             "Каждый расклад, в котором открыты все карты, сохранится сам: день и час, карты на своих "
+             "местах и ваша заметка к ним. Возвращайтесь сюда, чтобы перечитать прошлые расклады и "
+             "увидеть, какие карты приходят к вам чаще других.");
+    return text;
+}
+
+const std::string& empty_statistics() {
+    static const std::string text =
+        page("Карты ещё не выпадали",
+             "Когда вы откроете первый расклад, здесь появится счёт: сколько раз вам выпала каждая из "
+             "двадцати двух карт, от самой частой к самой редкой.");
+    return text;
+}
+
+const std::string& delete_question() {
+    static const std::string text =
+        page("Удалить этот расклад?", "Вместе с ним исчезнет и заметка. Вернуть его будет нельзя.");
+    return text;
+}
+
+const std::string& note_invitation() {
+    static const std::string text =
+        ts_colour(platform::make_colour_rgb(150, 140, 170)) +
+        typograph("Что вы видите в этих картах? Запишите мысли, чувства и вопрос, с которым пришли.");
+    return text;
+}
+
+const std::string& loading() {
+    static const std::string text = ts_halign(1) + ts_colour(color_gold) + "Открываем дневник…";
+    return text;
+}
+
+// Days from 1970-01-01 to a civil date and back, for any date the journal can hold (proleptic
+// Gregorian calendar).
+std::string local_date(std::int64_t utc_ms, int offset_min) {
+    static constexpr std::array<const char*, 12> months = {"января",   "февраля", "марта",  "апреля",
+                                                           "мая",      "июня",    "июля",   "августа",
+                                                           "сентября", "октября", "ноября", "декабря"};
+    const std::int64_t local_s = utc_ms / 1000 - (utc_ms % 1000 < 0 ? 1 : 0) + std::int64_t{offset_min} * 60;
+    std::int64_t days = local_s / 86400, secs = local_s % 86400;
+    if (secs < 0) secs += 86400, --days;
+    // Howard Hinnant's days-to-civil.
+    const std::int64_t z = days + 719468;
+    const std::int64_t era = (z >= 0 ? z : z - 146096) / 146097;
+    const std::int64_t doe = z - era * 146097;
+    const std::int64_t yoe = (doe - doe / 1460 + doe / 36524 - doe / 146096) / 365;
+    const std::int64_t doy = doe - (365 * yoe + yoe / 4 - yoe / 100);
+    const std::int64_t mp = (5 * doy + 2) / 153;
+    const std::int64_t day = doy - (153 * mp + 2) / 5 + 1;
+    const std::int64_t month = mp < 10 ? mp + 3 : mp - 9;
+    const std::int64_t year = yoe + era * 400 + (month <= 2 ? 1 : 0);
+    const int hour = static_cast<int>(secs / 3600), minute = static_cast<int>(secs / 60 % 60);
+    char time[8];
+    std::snprintf(time, sizeof time, "%d:%02d", hour, minute);
+    // The day and its month never part at a line's end.
+    return std::to_string(day) + "\u00A0" + months[static_cast<std::size_t>(month - 1)] + " " +
+           std::to_string(year) + ", " + time;
+}
+
+std::string counted_readings(int n) {
+    const int last = n % 10, last_two = n % 100;
+    const char* word = last == 1 && last_two != 11 ? "раскладу" : "раскладам";
+    return "по " + std::to_string(n) + "\u00A0" + word;
+}
+
+}  // namespace tarot::journal_text

@@ -1,0 +1,35 @@
+#pragma once
+// The journal's own words: its controls, its empty states, the confirmation and the note, and how it
+// writes a date. Built once, on first use, through the typograph.
+#include <cstdint>
+#include <string>
+
+namespace tarot::journal_text {
+
+// Labels of the controls and tabs, in capitals like the menu's.
+inline constexpr const char* dnevnik = "ДНЕВНИК";
+inline constexpr const char* karta_dnya = "КАРТА ДНЯ";
+inline constexpr const char* nastroyki = "НАСТРОЙКИ";
+inline constexpr const char* zametka = "ЗАМЕТКА";
+inline constexpr const char* podelitsya = "ПОДЕЛИТЬСЯ";
+inline constexpr const char* udalit = "УДАЛИТЬ";
+inline constexpr const char* ostavit = "ОСТАВИТЬ";
+inline constexpr const char* gotovo = "ГОТОВО";
+inline constexpr const char* rasklady = "РАСКЛАДЫ";
+inline constexpr const char* statistika = "СТАТИСТИКА";
+inline constexpr const char* sohranit_kopiyu = "СОХРАНИТЬ КОПИЮ";
+inline constexpr const char* zagruzit_kopiyu = "ЗАГРУЗИТЬ КОПИЮ";
+
+// Prose, as markup (the typograph's ties in place).
+const std::string& empty_journal();     // what the list will hold, while it holds nothing
+const std::string& empty_statistics();  // the same for the statistics
+const std::string& delete_question();   // the confirmation's question and what it means
+const std::string& note_invitation();   // the empty note's faint invitation
+const std::string& loading();           // while the first page is on its way
+
+// "5 января 2027, 10:00": the local date and time of a moment kept as UTC and its offset then.
+std::string local_date(std::int64_t utc_ms, int offset_min);
+// "по 1 раскладу", "по 3 раскладам": under the statistics, how many readings were counted.
+std::string counted_readings(int n);
+
+}  // namespace tarot::journal_text

@@ -1,0 +1,107 @@
+// The journal's controls: drawn and tapped only while shown, so that one under an open layer neither
+// shows through it nor takes the layer's taps.
+#include "screens/knopka.hpp"
+
+#include "engine/markup.hpp"
+#include "engine/render.hpp"
+#include "globals.hpp"
+#include "platform/draw.hpp"
+#include "screens/opisanie_karti.hpp"
+#include "screens/podtverzhdenie.hpp"
+#include "screens/screens.hpp"
+#include "screens/spisok_kard.hpp"
+#include "screens/zametka.hpp"
+#include "sprites.hpp"
+
+namespace tarot {
+namespace {
+
+constexpr double label_dy = 60;  // from the medallion's centre to the middle of its label
+
+}  // namespace
+
+void draw_panel(double x1, double y1, double x2, double y2) {
+    const platform::draw_state saved = platform::state();
+    platform::draw_set_colour(panel_colour);
+    platform::draw_set_alpha(1);
+    platform::draw_rectangle(x1, y1, x2, y2);
+    platform::draw_set_colour(color_gold);
+    platform::draw_line_width(x1, y1, x2, y1, 2.5);
+    platform::draw_line_width(x1, y2, x2, y2, 2.5);
+    platform::draw_line_width(x1, y1, x1, y2, 2.5);
+    platform::draw_line_width(x2, y1, x2, y2, 2.5);
+    platform::draw_set_alpha(0.5);
+    platform::draw_line_width(x1 + 6, y1 + 6, x2 - 6, y1 + 6, 1);
+    platform::draw_line_width(x1 + 6, y2 - 6, x2 - 6, y2 - 6, 1);
+    platform::draw_line_width(x1 + 6, y1 + 6, x1 + 6, y2 - 6, 1);
+    platform::draw_line_width(x2 - 6, y1 + 6, x2 - 6, y2 - 6, 1);
+    platform::state() = saved;
+}
+
+void _knopka::fields(platform::field_writer& out) const {
+    out("label", label);
+    out("icon", icon);
+    out("shown", shown() ? 1 : 0);
+    if (tab) out("active", active && active() ? 1 : 0);
+}
+
+void _knopka::on_create() { depth = depth::knopka; }
+
+bool _knopka::contains(double px, double py) const {
+    return px >= x - left && px <= x + right && py >= y - top && py <= y + bottom;
+}
+
+void _knopka::on_tap() {
+    if (shown() && act) act();
+}
+
+void _knopka::on_draw() {
+    if (!shown()) return;
+    if (tab) {
+        // The view shown in full gold and underlined, the other one faint.
+        const bool on = active && active();
+        const platform::draw_state saved = platform::state();
+        platform::draw_set_alpha(on ? 1 : 0.45);
+        draw_text_special(x, y, label, 1, 1, f_label);
+        if (on) {
+            platform::draw_set_colour(color_gold);
+            platform::draw_line_width(x - 70, y + 28, x + 70, y + 28, 2);
+        }
+        platform::state() = saved;
+        return;
+    }
+    if (icon < 0) {
+        draw_panel(x - left, y - top, x + right, y + bottom);
+        draw_text_special(x, y, label, 1, 1, f_label);
+        return;
+    }
+    platform::draw_sprite(spr_znachki, icon, x, y);
+    draw_text_special(x, y + label_dy, label, 1, 1, f_melkiy);
+}
+
+_knopka* make_knopka(knopka_icon icon, const std::string& label, knopka_place at, std::function<void()> act) {
+    auto* k = platform::rt().create<_knopka>(at.x, at.y);
+    k->icon = static_cast<int>(icon);
+    k->label = small_label(label);
+    k->act = std::move(act);
+    return k;
+}
+
+_knopka* make_choice(const std::string& label, double x, double y, double w, double h, std::function<void()> act) {
+    auto* k = platform::rt().create<_knopka>(x, y);
+    k->label = small_label(label);
+    k->left = k->right = w / 2;
+    k->top = k->bottom = h / 2;
+    k->act = std::move(act);
+    return k;
+}
+
+bool no_layer_open() {
+    const auto& r = platform::rt();
+    return !r.exists<_opisanie_karti>() && !r.exists<_spisok_kard>() && !r.exists<_zametka>() &&
+           !r.exists<_podtverzhdenie>();
+}
+
+std::string small_label(const std::string& text) { return ts_outline(1, 0) + ts_colour(color_gold) + text; }
+
+}  // namespace tarot

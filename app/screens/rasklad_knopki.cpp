@@ -1,0 +1,26 @@
+// The note on a finished spread: typed over the reading and kept with it in the journal.
+#include "screens/rasklad_knopki.hpp"
+
+#include "content/journal_texts.hpp"
+#include "screens/knopka.hpp"
+#include "screens/rasklad.hpp"
+#include "screens/zametka.hpp"
+
+namespace tarot {
+namespace {
+
+void keep_note(const std::string& text) { zametka_rasklada = text; }
+
+}  // namespace
+
+void place_reading_controls() {
+    zametka_rasklada.clear();
+    make_knopka(knopka_icon::zametka, journal_text::zametka, place::zametka, [] {
+        open_zametka(zametka_rasklada, keep_note);
+    })->shown = [] {
+        const auto* c = platform::rt().find<_contr_rasklad>();
+        return c && c->vsekarti == 1 && no_layer_open();
+    };
+}
+
+}  // namespace tarot
