@@ -4,7 +4,6 @@
 
 #include "content/deck.hpp"
 #include "engine/layout.hpp"
-#include "journal/app_journal.hpp"
 
 namespace tarot {
 
@@ -26,7 +25,6 @@ void describe_globals(platform::field_writer& out) {
     out("list", list);
     out("list2", list2);
     out("list3", list3);
-    out("saved_reading_id", saved_reading_id);
 }
 
 }  // namespace tarot

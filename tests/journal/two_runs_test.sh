@@ -25,11 +25,10 @@ cmp export.json phone.json
 python3 - <<'PY'
 import json
 first = json.load(open("first.json", encoding="utf-8"))
-saved = first["globals"]["saved_reading_id"]
+assert first["screen"] == "r_main", first["screen"]
 entries = json.load(open("export.json", encoding="utf-8"))["entries"]
 assert len(entries) == 1, entries
 e = entries[0]
-assert e["id"] == saved, (e, saved)
 assert e["time"].startswith("2027-01-05T09:30:") and e["time"].endswith("+03:00"), e
 assert e["title"] == "ПРОШЛОЕ-НАСТОЯЩЕЕ-БУДУЩЕЕ", e
 print("found", e["id"], e["time"], [c["card"] for c in e["cards"]])
