@@ -3,10 +3,14 @@
 #include "backend_state.hpp"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstring>
+#include <exception>
 #include <stdexcept>
 #include <string>
+#include <system_error>
+#include <thread>
 
 namespace platform::sdl {
 
@@ -166,6 +170,60 @@ sdl_backend::impl::level_rec& sdl_backend::impl::composed_level(sprite_rec& r, i
     return slot;
 }
 
+// Levels the frame's kept calls draw that are not composed yet, composed side by side on worker threads
+// before the calls are drawn: a frame that composes inline (headless, or the first one in a window) then
+// waits for its slowest picture, not for all of them one after another. The same compose() as one at a
+// time, so the same pictures.
+void sdl_backend::impl::compose_kept_levels() {
+    struct missing {
+        sprite_rec* r;
+        std::uint64_t key;
+        compose_job job;
+        surface_ptr pixels;
+        std::exception_ptr error;
+    };
+    std::vector<missing> todo;
+    for (const canvas_call& c : pending.calls) {
+        if ((c.type != canvas_call::kind::sprite && c.type != canvas_call::kind::sprite_part) || !(c.level > 0))
+            continue;
+        const auto it = sprites.find(c.id);
+        if (it == sprites.end() || it->second.copy || it->second.frames <= 0) continue;
+        sprite_rec& r = it->second;
+        const int frame = ((c.frame % r.frames) + r.frames) % r.frames;
+        const std::uint64_t key = level_key(frame, c.level);
+        const auto l = r.levels.find(key);
+        if ((l != r.levels.end() && (l->second.tex || l->second.pixels)) ||
+            std::any_of(todo.begin(), todo.end(), [&](const missing& m) { return m.r == &r && m.key == key; }))
+            continue;
+        todo.push_back({&r, key, prepare(r, frame, c.level), nullptr, nullptr});
+    }
+    if (todo.size() < 2) return;  // one is composed where it is drawn
+    std::atomic<std::size_t> next{0};
+    const auto work = [&] {
+        for (std::size_t i = next++; i < todo.size(); i = next++) try {
+                todo[i].pixels = compose(todo[i].job, layers);
+            } catch (...) {
+                todo[i].error = std::current_exception();
+            }
+    };
+    std::vector<std::thread> helpers;
+    const std::size_t wanted =
+        std::min<std::size_t>(todo.size(), std::max(1u, std::thread::hardware_concurrency()));
+    try {
+        while (helpers.size() + 1 < wanted) helpers.emplace_back(work);
+    } catch (const std::system_error&) {
+        // fewer threads, or none: this one does the rest
+    }
+    work();
+    for (auto& t : helpers) t.join();
+    for (auto& m : todo) {
+        if (m.error) std::rethrow_exception(m.error);  // as drawing it would have thrown
+        level_rec& slot = m.r->levels[m.key];
+        slot.used = frames_shown;
+        fill_level(slot, *m.r, std::move(m.pixels));
+    }
+}
+
 // What to draw the level from now. Inline, and into render targets (whose pictures must not depend on
 // timing), and before the first frame is shown (nothing on screen waits yet): the level itself, composed
 // when drawn. Otherwise a missing level is asked of the composer and the nearest composed one of the same
@@ -258,15 +316,22 @@ void sdl_backend::impl::draw_region(sprite_rec& r, int frame, double l, double t
     const bool one_to_one = whole && std::abs(dst.w - tw) <= 1 && std::abs(dst.h - th) <= 1;
     if (one_to_one) {
         // Composed at the size it is drawn: its pixels go 1:1 onto the nearest whole pixels, neither
-        // stretched by the rounding of its size nor shifted by SDL's truncation of its corner.
-        dst = SDL_FRect{std::floor(dst.x + 0.5f), std::floor(dst.y + 0.5f), static_cast<float>(tw),
+        // stretched by the rounding of its size nor shifted by SDL's truncation of its corner. A mirrored
+        // side is rounded as the reflection of the upright one, so that a picture mirrored about its origin
+        // is the upright picture's pixels, mirrored, when the origin lies on a whole or half pixel.
+        const auto near_edge = [](double corner, double scale, int size) {
+            return scale < 0 ? static_cast<float>(std::ceil(corner - 0.5) - size)
+                             : static_cast<float>(std::floor(corner + 0.5));
+        };
+        dst = SDL_FRect{near_edge(ax * s, xs, tw), near_edge(ay * s, ys, th), static_cast<float>(tw),
                         static_cast<float>(th)};
     }
     const int flip = (xs < 0 ? SDL_FLIP_HORIZONTAL : 0) | (ys < 0 ? SDL_FLIP_VERTICAL : 0);
     const SDL_Color c = sdl_colour(blend, alpha);
-    const bool plain = one_to_one && !flip && c.r == 255 && c.g == 255 && c.b == 255 && c.a == 255;
+    const bool turned = flip == (SDL_FLIP_HORIZONTAL | SDL_FLIP_VERTICAL);
+    const bool plain = one_to_one && (!flip || turned) && c.r == 255 && c.g == 255 && c.b == 255 && c.a == 255;
     // An opaque picture over the whole canvas hides whatever the clear would have left.
-    const bool hides_canvas = plain && stack.empty() && lv && lv->opaque && covers_canvas(dst);
+    const bool hides_canvas = plain && !flip && stack.empty() && lv && lv->opaque && covers_canvas(dst);
     if (hides_canvas) held.clear = false;
     if (stack.empty()) draw_held();
     if (plain && soft && stack.empty() && lv && lv->pixels) {
@@ -276,9 +341,11 @@ void sdl_backend::impl::draw_region(sprite_rec& r, int frame, double l, double t
             return;
         }
         // SDL's software blit of a picture with alpha goes one pixel at a time, and the background and an
-        // enlarged card are most of a frame.
+        // enlarged card are most of a frame. A card laid reversed is blended here too, so that its pixels
+        // are the upright card's.
         SDL_RenderFlush(renderer);  // what was drawn before lies below
-        blend_sprite(soft_canvas.get(), lv->pixels.get(), static_cast<int>(dst.x), static_cast<int>(dst.y));
+        blend_sprite(soft_canvas.get(), lv->pixels.get(), static_cast<int>(dst.x), static_cast<int>(dst.y),
+                     turned);
         return;
     }
     SDL_Texture* tex = lv ? level_tex(*lv, r) : r.copy_tex.get();

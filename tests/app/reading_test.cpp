@@ -1,7 +1,9 @@
 // A reading as a user lays it out: the spread screen's slots, the card picker over it, picks, drags, Back.
 #include "content/content.hpp"
+#include "content/deck.hpp"
 #include "content/spreads.hpp"
 #include "journal/app_journal.hpp"
+#include "platform/random.hpp"
 #include "reading_fixture.hpp"
 #include "screens/opisanie_karti.hpp"
 #include "screens/rasklad.hpp"
@@ -372,4 +374,50 @@ TEST_F(reading, the_saved_title_is_the_menu_label_as_plain_text_and_as_drawn) {
     EXPECT_EQ(e->title, "ПРОШЛОЕ-НАСТОЯЩЕЕ-БУДУЩЕЕ");
     EXPECT_EQ(e->title_markup, vibranniy_rasklad);
     EXPECT_EQ(e->title_markup, title_markup(e->title));  // an imported title looks the same
+
+TEST_F(reading, reversed_cards_come_out_turned_noted_in_the_list_and_read_reversed_first) {
+    perevernutye_karty = true;
+    platform::random_fix(31);
+    open("ciganskiy");
+    fill_all();
+    perevernutye_karty = false;
+    int reversed = 0;
+    for (auto* slot : slots()) {
+        EXPECT_EQ(slot->perevernuta, perevernuta(slot->card) ? 1 : 0) << "slot " << slot->nmb;
+        reversed += slot->perevernuta;
+    }
+    ASSERT_GT(reversed, 0) << "this seed lays reversed cards";
+    ASSERT_LT(reversed, static_cast<int>(slots().size())) << "and upright ones";
+    const std::optional<journal::entry> saved = the_journal().find(saved_reading_id).wait();
+    ASSERT_TRUE(saved);
+    for (auto* slot : slots())
+        EXPECT_EQ(saved->cards.at(static_cast<std::size_t>(slot->nmb)).reversed, slot->perevernuta == 1);
+
+    draw_frame();
+    const double face = find_spread("ciganskiy")->face_scale;
+    for (const auto& c : sprite_draws(spr_carts)) {
+        const double s = perevernuta(c.frame) ? -face : face;  // half a turn: mirrored both ways
+        EXPECT_EQ(c.xscale, s) << "card " << c.frame;
+        EXPECT_EQ(c.yscale, s) << "card " << c.frame;
+    }
+    std::set<long> noted_lines;  // drawn with its outline, several times a line
+    for (const auto& c : gfx.calls)
+        if (c.type == platform::draw_call::kind::text && c.text.find("перевёрнута") != std::string::npos)
+            noted_lines.insert(std::lround(c.y / 10));
+    EXPECT_EQ(noted_lines.size(), static_cast<std::size_t>(reversed)) << "a note on each reversed position's line";
+
+    _posadka* turned = nullptr;
+    for (auto* slot : slots())
+        if (slot->perevernuta == 1) turned = slot;
+    tap(turned->x, turned->y);
+    frames(3);
+    EXPECT_EQ(karta_perevernuta, 1);
+    ASSERT_NE(op_karti_txt, nullptr);
+    draw_frame();
+    std::string first_text;
+    for (const auto& c : gfx.calls)
+        if (c.type == platform::draw_call::kind::text && first_text.empty() && c.text.find("Перевёрнутая") == 0)
+            first_text = c.text;
+    EXPECT_FALSE(first_text.empty()) << "the description reads the reversed section";
+    for (const auto& c : sprite_draws(spr_carts)) EXPECT_LT(c.xscale, 0) << "the viewer's picture turned too";
 }
