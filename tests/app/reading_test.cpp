@@ -374,6 +374,7 @@ TEST_F(reading, the_saved_title_is_the_menu_label_as_plain_text_and_as_drawn) {
     EXPECT_EQ(e->title, "ПРОШЛОЕ-НАСТОЯЩЕЕ-БУДУЩЕЕ");
     EXPECT_EQ(e->title_markup, vibranniy_rasklad);
     EXPECT_EQ(e->title_markup, title_markup(e->title));  // an imported title looks the same
+}
 
 TEST_F(reading, reversed_cards_come_out_turned_noted_in_the_list_and_read_reversed_first) {
     perevernutye_karty = true;
