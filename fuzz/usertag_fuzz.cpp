@@ -23,9 +23,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::string markup(reinterpret_cast<const char*>(data + 2), size - 2);
 
     ts_init();
-    // Every path of the budget is reached as well with 64 KiB as with 1 MiB, and each input costs a
-    // sixteenth of the layout that the text left over takes.
-    usertag_budget(64 * 1024);
+    // Every way of stopping is reached as well with 100 expansions (the nesting stops at 32) and 64 KiB as
+    // with 1000 and 1 MiB, and each input costs a fraction of the work.
+    usertag_budget(100, 64 * 1024);
     usertag_add("<me>", 0, "", fuzz::self);
     usertag_add("<a:", 1, ">", fuzz::to_b);
     usertag_add("<b:", 1, ">", fuzz::to_a);

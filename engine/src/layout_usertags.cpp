@@ -5,7 +5,8 @@
 
 #include <algorithm>
 
-std::size_t usertag_inserted_bytes(std::size_t n) { return ts_usertag_budget + 16 * n; }
+std::size_t usertag_expansions(std::size_t n) { return ts_usertag_budget.expansions + n; }
+std::size_t usertag_inserted_bytes(std::size_t n) { return ts_usertag_budget.bytes + 16 * n; }
 
 namespace engine::layout_detail {
 

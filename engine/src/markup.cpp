@@ -25,11 +25,11 @@ double ts_symb_effects = 0;
 std::vector<std::string> ts_flist;
 ts_constants_map ts_varmap;
 std::vector<usertag_record> ts_usertags;
-std::size_t ts_usertag_budget = usertag_default_budget;
+usertag_budget_record ts_usertag_budget;
 
 void ts_init() {
     ts_usertag_use = ts_j = ts_ww = ts_hyph_dictionary = ts_symb_effects = 0;
-    ts_usertag_budget = usertag_default_budget;
+    ts_usertag_budget = {};
     ts_flist = {};
     ts_varmap = {};
     ts_usertags = {};
@@ -40,7 +40,7 @@ void ts_effects(double flag) { ts_symb_effects = flag; }
 void ts_wordwrapping(double flag) { ts_ww = flag; }
 void ts_hyphenation_dictionary(double flag) { ts_hyph_dictionary = flag; }
 void usertag_enable(double flag) { ts_usertag_use = flag; }
-void usertag_budget(std::size_t bytes) { ts_usertag_budget = bytes; }
+void usertag_budget(std::size_t expansions, std::size_t bytes) { ts_usertag_budget = {expansions, bytes}; }
 
 void ts_add_keyword(std::string keyword, std::string replacement) {
     ts_flist.push_back(std::move(keyword));

@@ -34,6 +34,9 @@ void sdl_backend::impl::start(const options& o) {
     if (o.headless) SDL_SetHintWithPriority(SDL_HINT_VIDEODRIVER, "offscreen", SDL_HINT_OVERRIDE);
     // Batching is safe: we flush before touching the software canvas's pixels ourselves.
     SDL_SetHint(SDL_HINT_RENDER_BATCHING, "1");
+    // Only our software canvas uses the window's own surface, and it needs no GPU renderer behind it:
+    // starting one costs a tenth of a second before the first frame, and uploading every frame to it more.
+    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
     if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0)
         throw std::runtime_error(std::string("cannot start SDL video: ") + SDL_GetError());
     counted = true;
@@ -342,6 +345,7 @@ void sdl_backend::end_frame() {
             m.presented = false;
             return;
         }
+        m.compose_kept_levels();
         m.canvas_begin();
         replay_kept();
         m.draw_held();

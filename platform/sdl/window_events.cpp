@@ -69,9 +69,10 @@ bool display_available() {
     if (env_set("SDL_VIDEODRIVER")) return true;
     if (!env_set("DISPLAY") && !env_set("WAYLAND_DISPLAY")) return false;
     const stop_signals_blocked main_thread_only;
+    // Left running when it starts: the backend made next would only start it again, a good part of the
+    // time to the first frame.
     const bool ok = SDL_InitSubSystem(SDL_INIT_VIDEO) == 0;
-    if (ok) SDL_QuitSubSystem(SDL_INIT_VIDEO);
-    if (live_backends == 0) SDL_Quit();
+    if (!ok && live_backends == 0) SDL_Quit();
     return ok;
 #endif
 }

@@ -4,6 +4,7 @@
 
 #include "platform/shown_text.hpp"
 #include "platform/stop_signal.hpp"
+#include "platform/utf8.hpp"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -82,11 +83,7 @@ void write_file(const std::string& path, std::string_view bytes) {
     // Named after the target, cut so that it is no longer than the target's name may be (255 bytes).
     std::string name = target.filename().string();
     constexpr std::size_t longest_name = 255 - 8;  // the dot and .XXXXXX
-    if (name.size() > longest_name) {
-        std::size_t cut = longest_name;
-        while (cut > 0 && (static_cast<unsigned char>(name[cut]) & 0xC0) == 0x80) --cut;  // not in a character
-        name.resize(cut);
-    }
+    if (name.size() > longest_name) name.resize(utf8::cut_before(name, longest_name));
     std::string temp = (folder / ("." + name + ".XXXXXX")).string();
     const int fd = ::mkstemp(temp.data());
     if (fd < 0) fail(path, errno);

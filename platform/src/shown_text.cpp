@@ -1,23 +1,18 @@
 #include "platform/shown_text.hpp"
 
+#include "platform/utf8.hpp"
+
 #include <cstdio>
 
 namespace platform {
 namespace {
 
-bool continues_character(char c) { return (static_cast<unsigned char>(c) & 0xC0) == 0x80; }
+using utf8::cut_before;
 
-// A cut at or before `at` that is not inside a character (one has at most three bytes after its first).
-std::size_t cut_before(std::string_view s, std::size_t at) {
-    std::size_t cut = at;
-    while (cut > 0 && cut + 3 > at && continues_character(s[cut])) --cut;
-    return cut;
-}
-
-// ...and one at or after `at`.
+// A cut at or after `at` that is not inside a character (one has at most three bytes after its first).
 std::size_t cut_after(std::string_view s, std::size_t at) {
     std::size_t cut = at;
-    while (cut < s.size() && cut < at + 3 && continues_character(s[cut])) ++cut;
+    while (cut < s.size() && cut < at + 3 && (static_cast<unsigned char>(s[cut]) & 0xC0) == 0x80) ++cut;
     return cut;
 }
 

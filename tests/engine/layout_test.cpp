@@ -467,33 +467,40 @@ TEST_F(user_tag_test, a_result_past_the_byte_budget_leaves_the_tag_as_text) {
     EXPECT_EQ(calls, 1) << "and no further tag is expanded";
 }
 
-// A tag whose argument doubles at each expansion: the bytes run out long before the count does. The
-// default budget stops it, a lowered one stops it sooner, and ts_init gives the default back.
-TEST_F(user_tag_test, the_byte_budget_stops_a_growing_expansion_and_can_be_lowered) {
-    const auto grow = [&](std::size_t budget) {
+// A tag whose argument doubles at each expansion runs out of bytes, one that yields itself runs out of
+// expansions: the default budget stops both, a lowered one stops them sooner, and ts_init gives the
+// default back.
+TEST_F(user_tag_test, the_budget_stops_runaway_expansions_and_can_be_lowered) {
+    const auto expand = [&](usertag_budget_record budget, const std::string& markup) {
         ts_init();
         usertag_enable(1);
-        usertag_budget(budget);
+        usertag_budget(budget.expansions, budget.bytes);
         handler(14, [](const std::vector<platform::value>& a) {
             const std::string& s = std::get<std::string>(a.at(0));
             return "<grow:" + s + s + "|>";
         });
+        handler(15, [](const std::vector<platform::value>&) { return std::string("<me>"); });
         usertag_add("<grow:", 1, ">", 14);
+        usertag_add("<me>", 0, "", 15);
         calls = 0;
         received.clear();
-        const formatted_text t = text_format("<grow:ab|>", 0, -1);
-        std::size_t longest = 0;
-        for (const auto& args : received) longest = std::max(longest, std::get<std::string>(args.at(0)).size());
-        EXPECT_LE(longest, budget) << "no argument past the budget reached a handler";
-        EXPECT_GT(longest * 8, budget) << "it ran until the budget stopped it";
-        EXPECT_NE(shown(t.line(0)).find("<grow:"), std::string::npos) << "what is left is text";
+        const formatted_text t = text_format(markup, 0, -1);
+        EXPECT_NE(shown(t.line(0)).find(markup.substr(0, 4)), std::string::npos) << "what is left is text";
         return calls;
     };
-    const int by_default = grow(usertag_default_budget);
-    const int lowered = grow(64 * 1024);
-    EXPECT_LT(lowered, by_default);
+    const usertag_budget_record by_default, lowered{100, 64 * 1024};
+    for (const auto& budget : {by_default, lowered}) {
+        SCOPED_TRACE(budget.expansions);
+        expand(budget, "<grow:ab|>");
+        std::size_t longest = 0;
+        for (const auto& args : received) longest = std::max(longest, std::get<std::string>(args.at(0)).size());
+        EXPECT_LE(longest, budget.bytes) << "no argument past the budget reached a handler";
+        EXPECT_GT(longest * 8, budget.bytes) << "it ran until the bytes ran out";
+        EXPECT_EQ(static_cast<std::size_t>(expand(budget, "<me>")), budget.expansions + 4);
+    }
+    EXPECT_LT(expand(lowered, "<grow:ab|>"), expand(by_default, "<grow:ab|>"));
     ts_init();
-    EXPECT_EQ(ts_usertag_budget, usertag_default_budget);
+    EXPECT_EQ(ts_usertag_budget, by_default);
 }
 
 TEST_F(user_tag_test, long_markup_with_many_user_tags_expands_them_all) {

@@ -55,9 +55,9 @@ void ts_smoothspace(token_array& tokens, std::size_t index);
 // handlers run) has made usertag_expansions(n) expansions or moved usertag_inserted_bytes(n) bytes through
 // its handlers (arguments and results), n being the markup's length in bytes after the keywords. Normal
 // content stays far below both; a handler whose result starts with its own trigger reaches them.
-constexpr std::size_t usertag_expansions(std::size_t n) { return 1000 + n; }
-// The bytes' fixed part is the engine setting ts_usertag_budget (engine/markup.hpp).
-std::size_t usertag_inserted_bytes(std::size_t n);  // ts_usertag_budget + 16 n
+// The fixed parts, 1000 expansions and 1 MiB, are the engine setting ts_usertag_budget (engine/markup.hpp).
+std::size_t usertag_expansions(std::size_t n);      // ts_usertag_budget.expansions + n
+std::size_t usertag_inserted_bytes(std::size_t n);  // ts_usertag_budget.bytes + 16 n
 
 namespace engine {
 // How many layouts made by text_format are still held by some formatted_text (for leak checks).

@@ -43,10 +43,14 @@ extern double ts_symb_effects;             // per-character drawing (shake, wave
 extern std::vector<std::string> ts_flist;  // flat: keyword, replacement, keyword, replacement, ...
 extern ts_constants_map ts_varmap;         // constant name -> value text
 extern std::vector<usertag_record> ts_usertags;
-// Bytes: the fixed part of the user-tag expansion budget (engine/layout.hpp), 1 MiB unless set. A fuzzer
-// lowers it, so that each of its inputs stays cheap to lay out while every path is still reached.
-inline constexpr std::size_t usertag_default_budget = std::size_t{1} << 20;
-extern std::size_t ts_usertag_budget;
+// The fixed parts of the user-tag expansion budget (engine/layout.hpp). A fuzzer lowers them, so that each
+// of its inputs stays cheap to lay out while every path is still reached.
+struct usertag_budget_record {
+    std::size_t expansions = 1000;
+    std::size_t bytes = std::size_t{1} << 20;
+    bool operator==(const usertag_budget_record&) const = default;
+};
+extern usertag_budget_record ts_usertag_budget;
 
 // Flags to 0, the budget to its default, and fresh, empty registries in place of the old ones.
 void ts_init();
@@ -57,7 +61,7 @@ void ts_wordwrapping(double flag);
 // wherever the line runs out.
 void ts_hyphenation_dictionary(double flag);
 void usertag_enable(double flag);
-void usertag_budget(std::size_t bytes);
+void usertag_budget(std::size_t expansions, std::size_t bytes);
 void ts_add_keyword(std::string keyword, std::string replacement);
 // The first pair with this keyword gets the new replacement; nothing when there is none.
 void ts_replace_keyword(std::string_view keyword, std::string replacement);

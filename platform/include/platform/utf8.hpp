@@ -48,4 +48,12 @@ inline std::size_t length(std::string_view s) {
     return n;
 }
 
+// Where to cut s at or before byte `at` (at most s.size()) so that no character is split: back over up to
+// three continuation bytes.
+inline std::size_t cut_before(std::string_view s, std::size_t at) {
+    std::size_t cut = at;
+    while (cut > 0 && cut + 3 > at && cut < s.size() && (static_cast<unsigned char>(s[cut]) & 0xC0) == 0x80) --cut;
+    return cut;
+}
+
 }  // namespace platform::utf8
