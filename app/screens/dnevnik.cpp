@@ -14,6 +14,7 @@
 #include "globals.hpp"
 #include "journal/app_journal.hpp"
 #include "platform/draw.hpp"
+#include "screens/card_face.hpp"
 #include "screens/grid.hpp"
 #include "screens/knopka.hpp"
 #include "screens/screens.hpp"
@@ -227,7 +228,7 @@ void _dnevnik_contr::draw_list() {
         draw_text_special(text_x, top + 42, w.e.title_markup, 0, 0, f_label, text_w);
         double x = text_x + 25;
         for (const journal::laid_card& c : w.e.cards) {
-            platform::draw_sprite_ext(spr_carts, c.card, x, top + 138, face_scale, face_scale);
+            draw_card_face(c.card, x, top + 138, face_scale, c.reversed);
             x += face_step;
         }
         if (!w.note_line.empty()) draw_text_special(text_x, top + 186, w.note_line, 0, 0, f_norm_italic);

@@ -48,15 +48,18 @@ void _zapis_contr::on_create() {
     chosen = find_spread(otkrytaya_zapis.spread_id);
     date_ = journal_text::local_date(otkrytaya_zapis.utc_ms, otkrytaya_zapis.offset_min);
     if (chosen) {
-        list_lines_ = interpretation_lines(*chosen);
+        std::vector<bool> reversed;
         for (std::size_t k = 0; k < chosen->positions.size() && k < otkrytaya_zapis.cards.size(); ++k) {
             const spread_position& p = chosen->positions[k];
             auto* slot = platform::rt().create<_zapis_posadka>(p.x, p.y);
             slot->nmb = static_cast<int>(k);
             slot->card = otkrytaya_zapis.cards[k].card;
+            slot->perevernuta = otkrytaya_zapis.cards[k].reversed ? 1 : 0;
+            reversed.push_back(otkrytaya_zapis.cards[k].reversed);
             slot->scl = slot->image_xscale = slot->image_yscale = chosen->slot_scale;
             slot->face = chosen->face_scale;
         }
+        list_lines_ = interpretation_lines(*chosen, reversed);
     }
     auto quiet = [] { return no_layer_open(); };
     make_knopka(knopka_icon::zametka, journal_text::zametka, place::zametka, [] {
@@ -96,6 +99,7 @@ void _zapis_posadka::fields(platform::field_writer& out) const {
     out("nmb", nmb);
     out("card", card);
     out("scl", scl);
+    out("perevernuta", perevernuta);
 }
 
 void _zapis_posadka::on_create() {
@@ -104,9 +108,10 @@ void _zapis_posadka::on_create() {
 }
 
 void _zapis_posadka::on_tap() {
-    if (no_layer_open()) open_description(card);
+    if (no_layer_open())
+        open_description(card, perevernuta == 1 ? description_of::reversed_card : description_of::laid_card);
 }
 
-void _zapis_posadka::on_draw() { draw_slot(x, y, spr_empty_slot, scl, face, card, nmb + 1); }
+void _zapis_posadka::on_draw() { draw_slot(x, y, spr_empty_slot, scl, face, card, perevernuta == 1, nmb + 1); }
 
 }  // namespace tarot

@@ -26,9 +26,10 @@ private:
 
 // One position of the reading, with its card.
 struct _zapis_posadka : platform::object {
-    int nmb = 0;     // position number minus one
-    int card = 0;    // the card laid here
-    double scl = 1;  // drawing scale of the slot
+    int nmb = 0;          // position number minus one
+    int card = 0;         // the card laid here
+    int perevernuta = 0;  // 1 when it came out reversed
+    double scl = 1;       // drawing scale of the slot
     double face = 0.25;
 
     const char* type_name() const override { return "_zapis_posadka"; }
