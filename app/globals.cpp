@@ -25,6 +25,9 @@ void describe_globals(platform::field_writer& out) {
     out("list", list);
     out("list2", list2);
     out("list3", list3);
+    out("perevorot", perevorot);
+    out("perevernutye_karty", perevernutye_karty ? 1 : 0);
+    out("karta_perevernuta", karta_perevernuta);
 }
 
 }  // namespace tarot

@@ -72,7 +72,7 @@ void _galereya_karti::on_update() {
 void _galereya_karti::on_tap() {
     const auto* c = platform::rt().find<_galereya_contr>();
     if (!c || c->swipe != 0 || description_open()) return;
-    open_description(nmb);
+    open_description(nmb, description_of::gallery_card);
 }
 
 void _galereya_karti::on_draw() {

@@ -29,7 +29,7 @@ void _loader::on_create() {
     rasklad.clear();
     znach_nachalo.clear();
     fr_vibor = 0;
-    list = list2 = list3 = nullptr;
+    list = list2 = list3 = perevorot = nullptr;
     vibranniy_rasklad.clear();
     // Not awaited: a failed start only means that no interstitial is ever ready.
     platform::advertising().init(TAROT_AD_UNIT_ID, TAROT_AD_APP_ID);

@@ -3,11 +3,13 @@
 #include "screens/opisanie_karti.hpp"
 
 #include "content/content.hpp"
+#include "content/deck.hpp"
 #include "engine/layout.hpp"
 #include "engine/markup.hpp"
 #include "engine/render.hpp"
 #include "globals.hpp"
 #include "platform/draw.hpp"
+#include "screens/card_face.hpp"
 #include "screens/screens.hpp"
 #include "sprites.hpp"
 
@@ -79,9 +81,15 @@ void draw_darkening() {
     platform::draw_set_colour(before);
 }
 
-void open_description(int card_number) {
+namespace {
+description_of shown_text = description_of::laid_card;
+}  // namespace
+
+void open_description(int card_number, description_of what) {
     platform::rt().create<_opisanie_karti>(0, 0);
     nmb_karti = card_number;
+    karta_perevernuta = what == description_of::reversed_card ? 1 : 0;
+    shown_text = what;
 }
 
 // ---------------------------------------------------------------- content
@@ -107,7 +115,12 @@ void _pokaz_karti::on_timer(int index) {
     if (index != 0) return;
     release_text();
     const platform::draw_state saved = platform::state();  // the layout leaves its last font set
-    laid_out = text_format(ts_colour(color_gold) + for_shown_card(card), f_big, page_text_width);
+    std::string text = for_shown_card(card);
+    if (shown_text == description_of::reversed_card)
+        text = for_shown_card(perevernutaya_karta) + ts_line(20) + text;
+    else if (shown_text == description_of::gallery_card && perevernutye_karty)
+        text += ts_line(20) + for_shown_card(perevernutaya_karta);
+    laid_out = text_format(ts_colour(color_gold) + text, f_big, page_text_width);
     platform::state() = saved;
     op_karti_txt = &laid_out;
 }
@@ -145,10 +158,10 @@ void _pokaz_karti::on_key_release(int key) {
 void _pokaz_karti::on_draw() {
     draw_darkening();
     draw_text_special(360, y - 350, for_shown_card(card_name), 1, 0, f_norm);
-    platform::draw_sprite_ext(spr_carts, nmb_karti, 360, y, scl, scl);
+    draw_card_face(nmb_karti, 360, y, scl, karta_perevernuta == 1);
     platform::draw_sprite_ext(spr_venzel, 0, 360, y + 350, 1, -1, 16777215, 1);
     if (op_karti_txt) text_format_draw(30, y + 370, *op_karti_txt, 0, 0, f_big);
-    if (prr == 1) platform::draw_sprite_ext(spr_carts, nmb_karti, 360, 640, enlarged_scale, enlarged_scale);
+    if (prr == 1) draw_card_face(nmb_karti, 360, 640, enlarged_scale, karta_perevernuta == 1);
 }
 
 }  // namespace tarot

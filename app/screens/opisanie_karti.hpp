@@ -38,8 +38,12 @@ struct _pokaz_karti : platform::object {
     void on_key_release(int key) override;
 };
 
+// Which text the viewer reads: a card laid upright; a card laid reversed, turned, with its reversed
+// section first; or a card of the gallery, upright, with the reversed section after the four when
+// reversed cards are on.
+enum class description_of { laid_card, reversed_card, gallery_card };
 // What an opener does in its tap handler: the viewer's two objects, then the card to show.
-void open_description(int card_number);
+void open_description(int card_number, description_of what = description_of::laid_card);
 
 // The width the description and the about text wrap at, both drawn from x 30. Not 700: lines that long
 // would run 10 pixels past the canvas edge and be cut off; 660 leaves the right margin equal to the left.

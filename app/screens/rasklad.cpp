@@ -7,6 +7,7 @@
 #include "globals.hpp"
 #include "platform/ads.hpp"
 #include "platform/draw.hpp"
+#include "screens/card_face.hpp"
 #include "screens/opisanie_karti.hpp"
 #include "screens/screens.hpp"
 #include "screens/spisok_kard.hpp"
@@ -46,7 +47,16 @@ void _contr_rasklad::all_filled_test() {
     auto& r = platform::rt();
     for (int i = 0; auto* slot = r.nth<_posadka>(i); ++i)
         if (slot->card != -1) ++vibrano;
-    if (vibrano == r.count<_posadka>()) vsekarti = 1;
+    if (vibrano == r.count<_posadka>() && vsekarti == 0) {
+        vsekarti = 1;
+        if (chosen) {
+            std::vector<bool> reversed(chosen->positions.size());
+            for (int i = 0; auto* slot = r.nth<_posadka>(i); ++i)
+                if (slot->nmb >= 0 && slot->nmb < static_cast<int>(reversed.size()))
+                    reversed[static_cast<std::size_t>(slot->nmb)] = slot->perevernuta == 1;
+            list_lines_ = interpretation_lines(*chosen, reversed);
+        }
+    }
     vibrano = 0;
 }
 
@@ -77,6 +87,7 @@ void _contr_rasklad::on_key_release(int key) {
 void _posadka::fields(platform::field_writer& out) const {
     out("nmb", nmb);
     out("card", card);
+    out("perevernuta", perevernuta);
     out("scl", scl);
     out("spr", spr);
 }
@@ -99,24 +110,27 @@ void _posadka::on_tap() {
         const auto meaning = static_cast<std::size_t>(c->chosen->positions[static_cast<std::size_t>(nmb)].meaning);
         znach_nachalo = viberi_kartu + znach[meaning];
     } else {
-        open_description(card);
+        open_description(card, perevernuta == 1 ? description_of::reversed_card : description_of::laid_card);
     }
 }
 
 void _posadka::on_draw() {
     const auto* c = platform::rt().find<_contr_rasklad>();
-    draw_slot(x, y, spr, scl, c && c->chosen ? c->chosen->face_scale : 0.25, card, nmb + 1);
+    draw_slot(x, y, spr, scl, c && c->chosen ? c->chosen->face_scale : 0.25, card, perevernuta == 1, nmb + 1);
 }
 
 // ---------------------------------------------------------------- the reading's drawing
 
-std::vector<std::string> interpretation_lines(const spread& s) {
+std::vector<std::string> interpretation_lines(const spread& s, const std::vector<bool>& reversed) {
     std::vector<std::string> lines;
-    int k = 0;
+    std::size_t k = 0;
     // The number in gold without outline, then the meaning with its own outline.
-    for (const spread_position& p : s.positions)
-        lines.push_back(ts_colour(color_gold) + std::to_string(++k) + ") " +
+    for (const spread_position& p : s.positions) {
+        lines.push_back(ts_colour(color_gold) + std::to_string(k + 1) + ") " +
                         znach[static_cast<std::size_t>(p.meaning)]);
+        if (k < reversed.size() && reversed[k]) lines.back() += " " + pometka_perevernuta;
+        ++k;
+    }
     return lines;
 }
 
@@ -134,9 +148,10 @@ void draw_reading_page(const std::string& title, const spread* s, const std::vec
         draw_text_special(30, s->positions[k].line_y, lines[k], 0, 0, f_label, 660);
 }
 
-void draw_slot(double x, double y, int frame_sprite, double scl, double face_scale, int card, int number) {
+void draw_slot(double x, double y, int frame_sprite, double scl, double face_scale, int card, bool reversed,
+               int number) {
     platform::draw_sprite_ext(frame_sprite, 0, x, y, scl, scl);
-    if (card != -1) platform::draw_sprite_ext(spr_carts, card, x, y, face_scale, face_scale);
+    if (card != -1) draw_card_face(card, x, y, face_scale, reversed);
     draw_position_number(x, y, number, card != -1);
 }
 

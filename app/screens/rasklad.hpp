@@ -30,10 +30,11 @@ private:
 
 // One position of the spread.
 struct _posadka : platform::object {
-    int nmb = 0;     // position number minus one
-    int card = -1;   // the card placed here, -1 while empty
-    double scl = 1;  // drawing scale of the slot
-    int spr = 9;     // the frame sprite: the empty-position frame
+    int nmb = 0;          // position number minus one
+    int card = -1;        // the card placed here, -1 while empty
+    int perevernuta = 0;  // 1 when it came out reversed
+    double scl = 1;       // drawing scale of the slot
+    int spr = 9;          // the frame sprite: the empty-position frame
 
     const char* type_name() const override { return "_posadka"; }
     void fields(platform::field_writer& out) const override;
@@ -43,14 +44,16 @@ struct _posadka : platform::object {
 };
 
 // The reading as this screen draws it, for the journal's entries too. The one line per position of the
-// interpretation list, as markup:
-std::vector<std::string> interpretation_lines(const spread& s);
+// interpretation list, as markup, marked where the position's card lies reversed:
+std::vector<std::string> interpretation_lines(const spread& s, const std::vector<bool>& reversed = {});
 // The background, the title, the ornament, and under it the hint or, once complete, the interpretation
 // heading and list (s nullptr: an unknown spread, which has no list).
 void draw_reading_page(const std::string& title, const spread* s, const std::vector<std::string>& lines,
                        bool complete);
-// One slot: its frame sprite at scale scl, the card's face (card -1: none) and the position number.
-void draw_slot(double x, double y, int frame_sprite, double scl, double face_scale, int card, int number);
+// One slot: its frame sprite at scale scl, the card's face (card -1: none; reversed: turned half a turn)
+// and the position number.
+void draw_slot(double x, double y, int frame_sprite, double scl, double face_scale, int card, bool reversed,
+               int number);
 
 // A position number centred on (x, y) in f_posadka, gold; on a laid card over a dark badge. The slots
 // draw theirs with it, and so does the contact sheet.

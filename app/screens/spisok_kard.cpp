@@ -6,6 +6,7 @@
 #include "engine/render.hpp"
 #include "globals.hpp"
 #include "platform/draw.hpp"
+#include "screens/card_face.hpp"
 #include "screens/grid.hpp"
 #include "screens/rasklad.hpp"
 #include "screens/screens.hpp"
@@ -82,7 +83,10 @@ void _kards::on_tap() {
     if (ogranichenie_vibora != 0 || !picker || picker->swipe != 0 || pokazat != 0) return;
     if (list2 && nmb >= 0 && nmb < static_cast<int>(list2->size())) (*list2)[static_cast<std::size_t>(nmb)] = 1;
     // The slot may have ended since it opened the picker; a dead slot is never written through.
-    if (auto* slot = r.resolve<_posadka>(id_posadki)) slot->card = nmb;
+    if (auto* slot = r.resolve<_posadka>(id_posadki)) {
+        slot->card = nmb;
+        slot->perevernuta = perevernuta(nmb) ? 1 : 0;
+    }
     ogranichenie_vibora = 1;
     vibrali = 1;
     depth = depth::picked_card;
@@ -107,7 +111,7 @@ void _kards::on_draw() {
         platform::draw_sprite_ext(spr_rubashka, 0, x, y, back_scale, back_scale);
     else
         platform::draw_sprite_ext(spr_carts, nmb, x, y, face_scale, face_scale);
-    if (vibrali == 1) platform::draw_sprite_ext(spr_carts, nmb, 360, 640, scl, scl);
+    if (vibrali == 1) draw_card_face(nmb, 360, 640, scl, perevernuta(nmb));
 }
 
 // ---------------------------------------------------------------- header

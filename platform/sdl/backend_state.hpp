@@ -119,6 +119,7 @@ struct sdl_backend::impl {
     int asked_w = 0, asked_h = 0;      // headless: the output size asked for by resize
     bool counted = false, ttf_started = false;
     SDL_Window* window = nullptr;  // none when headless
+    Uint64 frame_fit_until = 0;    // ticks until which the window waits to be framed (window_place.cpp)
     SDL_Renderer* renderer = nullptr;
     int max_texture_w = 0, max_texture_h = 0;  // 0: no limit
     int drawing = 0, finished = 1;             // which canvas is which
@@ -154,7 +155,15 @@ struct sdl_backend::impl {
     bool lost_event_pending = false;
     bool finger_down = false;
     SDL_FingerID finger = 0;
+    struct opener {  // a program started to open a URL, until it exits
+        int pid = 0;
+        std::string url;
+        Uint64 verdict_by = 0;  // ticks: a failure later than this is not the link's (services.cpp)
+    };
+    std::vector<opener> openers;
+    void watch_openers(sdl_backend& self);
     std::string message;  // shown over the canvas when the system has no message box for it
+    SDL_Scancode message_key = SDL_SCANCODE_UNKNOWN;  // a key pressed while it is up, which may close it
     bool message_takes(const SDL_Event& ev);
 
     // The frame's calls onto the canvas, and those of the last frame shown (see canvas_call).
@@ -203,6 +212,8 @@ struct sdl_backend::impl {
     double sprite_level(sprite_rec& r, int frame, double xs, double ys);
 
     void start(const options& o);
+    void open_window(bool sized);
+    void fit_window_to_frame();
     ~impl();
 
     texture_ptr make_canvas();

@@ -50,17 +50,7 @@ void sdl_backend::impl::start(const options& o) {
         asked_w = sized ? o.output_w : o.canvas_w;
         asked_h = sized ? o.output_h : o.canvas_h;
     } else {
-        int w = o.output_w, h = o.output_h;
-        SDL_Rect bounds{};
-        if (!sized && (SDL_GetDisplayUsableBounds(0, &bounds) == 0 || SDL_GetDisplayBounds(0, &bounds) == 0)) {
-            const point size = default_window_size(o.canvas_w, o.canvas_h, bounds.w, bounds.h);
-            w = static_cast<int>(std::lround(size.x));
-            h = static_cast<int>(std::lround(size.y));
-        }
-        if (w <= 0 || h <= 0) w = o.canvas_w, h = o.canvas_h;
-        window = SDL_CreateWindow(o.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, w, h,
-                                  SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
-        if (!window) throw std::runtime_error(std::string("cannot open a window: ") + SDL_GetError());
+        open_window(sized);
         // A GPU renderer, presenting in step with the display where it can; SDL's own software renderer
         // (no GPU, or SDL_RENDER_DRIVER=software) gives way to our software canvas, which is faster.
         renderer = SDL_CreateRenderer(

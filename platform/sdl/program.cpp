@@ -178,8 +178,8 @@ int run_program(int argc, char** argv, const program_def& def, const std::string
         std::cerr << def.name << ": " << e.what() << "\n";
         return 1;
     }
-    if (!args.headless && !sdl::display_available()) {
-        std::cerr << def.name << ": no display found. Run it headless:\n"
+    if (const std::string problem = args.headless ? "" : sdl::display_problem(); !problem.empty()) {
+        std::cerr << def.name << ": " << problem << ". Run it headless:\n"
                   << "  " << def.name << " --headless                  plays the tour, screenshots to "
                   << def.tour_dir << "/\n"
                   << "  " << def.name << " --headless --script FILE    plays your own script\n";

@@ -140,8 +140,9 @@ void copy_under_veil(SDL_Surface* dst, const SDL_Surface* src, int x, int y, SDL
 
 // Blends the ARGB8888 (straight alpha) picture src onto the ARGB8888 surface dst with its top-left corner
 // at (x, y), inside dst's clip, exactly as SDL's software renderer copies such a texture with
-// SDL_BLENDMODE_BLEND and no modulation.
-void blend_sprite(SDL_Surface* dst, const SDL_Surface* src, int x, int y);
+// SDL_BLENDMODE_BLEND and no modulation. `turned`: the picture half a turn round (mirrored both ways), each
+// pixel blended as it is upright, so that a card laid reversed is its upright pixels turned.
+void blend_sprite(SDL_Surface* dst, const SDL_Surface* src, int x, int y, bool turned = false);
 
 // Every pixel of a 32-bit surface has full alpha (or it has no alpha).
 bool is_opaque(const SDL_Surface* s);

@@ -6,6 +6,7 @@
 #include "sdl_internal.hpp"
 
 #include <algorithm>
+#include <vector>
 
 #if defined(__x86_64__)
 #include <immintrin.h>
@@ -131,7 +132,7 @@ bool is_opaque(const SDL_Surface* s) {
     return true;
 }
 
-void blend_sprite(SDL_Surface* dst, const SDL_Surface* src, int x, int y) {
+void blend_sprite(SDL_Surface* dst, const SDL_Surface* src, int x, int y, bool turned) {
     const SDL_Rect clip = dst->clip_rect;
     const int x0 = std::max(x, clip.x), y0 = std::max(y, clip.y);
     const int x1 = std::min(x + src->w, clip.x + clip.w), y1 = std::min(y + src->h, clip.y + clip.h);
@@ -139,11 +140,20 @@ void blend_sprite(SDL_Surface* dst, const SDL_Surface* src, int x, int y) {
 #if defined(__x86_64__)
     static const row_fn blend_row = pick_row();
 #endif
+    thread_local std::vector<Uint32> reversed;  // a turned source row, read right to left
     for (int row = y0; row < y1; ++row) {
         auto* d = reinterpret_cast<Uint32*>(static_cast<Uint8*>(dst->pixels) + row * dst->pitch) + x0;
+        const int from_row = turned ? src->h - 1 - (row - y) : row - y;
         const auto* s =
-            reinterpret_cast<const Uint32*>(static_cast<const Uint8*>(src->pixels) + (row - y) * src->pitch) +
-            (x0 - x);
+            reinterpret_cast<const Uint32*>(static_cast<const Uint8*>(src->pixels) + from_row * src->pitch);
+        if (turned) {
+            reversed.resize(static_cast<std::size_t>(x1 - x0));
+            for (int col = x0; col < x1; ++col)
+                reversed[static_cast<std::size_t>(col - x0)] = s[src->w - 1 - (col - x)];
+            s = reversed.data();
+        } else {
+            s += x0 - x;
+        }
 #if defined(__x86_64__)
         blend_row(d, s, x1 - x0);
 #else

@@ -1,6 +1,7 @@
 // Sprites: composed at the scale they are drawn on screen, on a ladder of quarter octaves from s, and cached
 // up to the cap (see caches.cpp).
 #include "backend_state.hpp"
+#include "platform/stop_signal.hpp"
 
 #include <algorithm>
 #include <atomic>
@@ -210,6 +211,7 @@ void sdl_backend::impl::compose_kept_levels() {
     const std::size_t wanted =
         std::min<std::size_t>(todo.size(), std::max(1u, std::thread::hardware_concurrency()));
     try {
+        const stop_signals_blocked main_thread_only;  // a stop signal must reach the main thread's waits
         while (helpers.size() + 1 < wanted) helpers.emplace_back(work);
     } catch (const std::system_error&) {
         // fewer threads, or none: this one does the rest
@@ -316,15 +318,22 @@ void sdl_backend::impl::draw_region(sprite_rec& r, int frame, double l, double t
     const bool one_to_one = whole && std::abs(dst.w - tw) <= 1 && std::abs(dst.h - th) <= 1;
     if (one_to_one) {
         // Composed at the size it is drawn: its pixels go 1:1 onto the nearest whole pixels, neither
-        // stretched by the rounding of its size nor shifted by SDL's truncation of its corner.
-        dst = SDL_FRect{std::floor(dst.x + 0.5f), std::floor(dst.y + 0.5f), static_cast<float>(tw),
+        // stretched by the rounding of its size nor shifted by SDL's truncation of its corner. A mirrored
+        // side is rounded as the reflection of the upright one, so that a picture mirrored about its origin
+        // is the upright picture's pixels, mirrored, when the origin lies on a whole or half pixel.
+        const auto near_edge = [](double corner, double scale, int size) {
+            return scale < 0 ? static_cast<float>(std::ceil(corner - 0.5) - size)
+                             : static_cast<float>(std::floor(corner + 0.5));
+        };
+        dst = SDL_FRect{near_edge(ax * s, xs, tw), near_edge(ay * s, ys, th), static_cast<float>(tw),
                         static_cast<float>(th)};
     }
     const int flip = (xs < 0 ? SDL_FLIP_HORIZONTAL : 0) | (ys < 0 ? SDL_FLIP_VERTICAL : 0);
     const SDL_Color c = sdl_colour(blend, alpha);
-    const bool plain = one_to_one && !flip && c.r == 255 && c.g == 255 && c.b == 255 && c.a == 255;
+    const bool turned = flip == (SDL_FLIP_HORIZONTAL | SDL_FLIP_VERTICAL);
+    const bool plain = one_to_one && (!flip || turned) && c.r == 255 && c.g == 255 && c.b == 255 && c.a == 255;
     // An opaque picture over the whole canvas hides whatever the clear would have left.
-    const bool hides_canvas = plain && stack.empty() && lv && lv->opaque && covers_canvas(dst);
+    const bool hides_canvas = plain && !flip && stack.empty() && lv && lv->opaque && covers_canvas(dst);
     if (hides_canvas) held.clear = false;
     if (stack.empty()) draw_held();
     if (plain && soft && stack.empty() && lv && lv->pixels) {
@@ -334,9 +343,11 @@ void sdl_backend::impl::draw_region(sprite_rec& r, int frame, double l, double t
             return;
         }
         // SDL's software blit of a picture with alpha goes one pixel at a time, and the background and an
-        // enlarged card are most of a frame.
+        // enlarged card are most of a frame. A card laid reversed is blended here too, so that its pixels
+        // are the upright card's.
         SDL_RenderFlush(renderer);  // what was drawn before lies below
-        blend_sprite(soft_canvas.get(), lv->pixels.get(), static_cast<int>(dst.x), static_cast<int>(dst.y));
+        blend_sprite(soft_canvas.get(), lv->pixels.get(), static_cast<int>(dst.x), static_cast<int>(dst.y),
+                     turned);
         return;
     }
     SDL_Texture* tex = lv ? level_tex(*lv, r) : r.copy_tex.get();

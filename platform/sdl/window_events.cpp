@@ -2,7 +2,10 @@
 // coordinates; and whether a display can be opened at all.
 #include "backend_state.hpp"
 #include "platform/runtime.hpp"
+#include "platform/script.hpp"
 #include "platform/stop_signal.hpp"
+
+#include <string>
 
 namespace platform::sdl {
 
@@ -62,18 +65,27 @@ int system_key(const SDL_Keysym& k) {
 
 }  // namespace
 
-bool display_available() {
+std::string display_problem() {
 #ifdef TAROT_WEB_PAGE
-    return true;  // the page's canvas
+    return {};  // the page's canvas
 #else
-    if (env_set("SDL_VIDEODRIVER")) return true;
-    if (!env_set("DISPLAY") && !env_set("WAYLAND_DISPLAY")) return false;
+    if (env_set("SDL_VIDEODRIVER")) return {};
+    const bool x = env_set("DISPLAY");
+    if (!x && !env_set("WAYLAND_DISPLAY")) return "no display found";
     const stop_signals_blocked main_thread_only;
     // Left running when it starts: the backend made next would only start it again, a good part of the
-    // time to the first frame.
-    const bool ok = SDL_InitSubSystem(SDL_INIT_VIDEO) == 0;
+    // time to the first frame. When the display named cannot be opened, SDL falls back to its offscreen
+    // driver without a word, and the program would run on with no window: only a driver that shows
+    // something counts.
+    bool ok = SDL_InitSubSystem(SDL_INIT_VIDEO) == 0;
+    if (ok) {
+        const std::string driver = SDL_GetCurrentVideoDriver();
+        ok = driver != "offscreen" && driver != "dummy";
+        if (!ok) SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    }
     if (!ok && live_backends == 0) SDL_Quit();
-    return ok;
+    if (ok) return {};
+    return "cannot open the display " + shown_token(SDL_getenv(x ? "DISPLAY" : "WAYLAND_DISPLAY"));
 #endif
 }
 
@@ -123,6 +135,8 @@ void sdl_backend::poll_events(std::vector<input_event>& out) {
         simple(input_event::kind::targets_lost);
     }
     m.unbind();  // before SDL pumps the system's events in
+    m.fit_window_to_frame();
+    m.watch_openers(*this);
     SDL_Event ev;
     while (SDL_PollEvent(&ev)) {
         if (m.message_takes(ev)) continue;

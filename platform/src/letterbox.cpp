@@ -31,4 +31,15 @@ point default_window_size(int canvas_w, int canvas_h, int display_w, int display
     return {canvas_w * scale, canvas_h * scale};
 }
 
+rect place_framed_window(int canvas_w, int canvas_h, rect usable, frame_extents frame, int w, int h) {
+    const int room_w = usable.w - frame.left - frame.right, room_h = usable.h - frame.top - frame.bottom;
+    if (canvas_w > 0 && canvas_h > 0 && room_w > 0 && room_h > 0 && (w > room_w || h > room_h)) {
+        const double fits = std::min(double(room_w) / canvas_w, double(room_h) / canvas_h);
+        const double scale = std::clamp(std::floor(fits * 100) / 100, 0.1, 1.0);
+        w = static_cast<int>(std::lround(canvas_w * scale));
+        h = static_cast<int>(std::lround(canvas_h * scale));
+    }
+    return {usable.x + frame.left + (room_w - w) / 2, usable.y + frame.top + (room_h - h) / 2, w, h};
+}
+
 }  // namespace platform

@@ -56,14 +56,21 @@ namespace {
 // A whole number from 0 to n - 1 (n > 0), with every value as likely. Ours rather than the standard
 // library's distributions and std::shuffle, whose results are each library's own: the native build
 // and the browser's (libc++) then deal the same decks from the same seed.
-std::uint64_t below(std::uint64_t n) {
+std::uint64_t below(std::mt19937_64& gen, std::uint64_t n) {
     const std::uint64_t top = std::numeric_limits<std::uint64_t>::max();
     const std::uint64_t limit = top - (top % n + 1) % n;  // the draws above it would favour small values
     std::uint64_t v = 0;
     do {
-        v = generator()();
+        v = gen();
     } while (v > limit);
     return v % n;
+}
+std::uint64_t below(std::uint64_t n) { return below(generator(), n); }
+
+int in_range(std::mt19937_64& gen, int low, int high) {
+    if (low > high) std::swap(low, high);
+    const auto span = static_cast<std::uint64_t>(static_cast<std::int64_t>(high) - low) + 1;
+    return static_cast<int>(low + static_cast<std::int64_t>(below(gen, span)));
 }
 
 template <class T>
@@ -72,11 +79,12 @@ void fisher_yates(std::vector<T>& list) {
 }
 }  // namespace
 
-int irandom_range(int low, int high) {
-    if (low > high) std::swap(low, high);
-    const auto span = static_cast<std::uint64_t>(static_cast<std::int64_t>(high) - low) + 1;
-    return static_cast<int>(low + static_cast<std::int64_t>(below(span)));
-}
+int irandom_range(int low, int high) { return in_range(generator(), low, high); }
+
+own_generator::own_generator(std::uint64_t salt)
+    : gen_(fixed().base ? *fixed().base ^ (salt * 0x9E3779B97F4A7C15ULL) : std::random_device{}()) {}
+
+int own_generator::range(int low, int high) { return in_range(gen_, low, high); }
 
 void shuffle(std::vector<double>& list) { fisher_yates(list); }
 void shuffle(std::vector<int>& list) { fisher_yates(list); }

@@ -1,6 +1,8 @@
 // A reading as a user lays it out: the spread screen's slots, the card picker over it, picks, drags, Back.
 #include "content/content.hpp"
+#include "content/deck.hpp"
 #include "content/spreads.hpp"
+#include "platform/random.hpp"
 #include "reading_fixture.hpp"
 #include "screens/opisanie_karti.hpp"
 #include "screens/rasklad.hpp"
@@ -324,4 +326,47 @@ TEST_F(reading, a_laid_cards_position_number_sits_on_a_dark_badge) {
             EXPECT_EQ(t.font, f_posadka);
             EXPECT_EQ(t.col, color_gold);
         }
+}
+
+TEST_F(reading, reversed_cards_come_out_turned_noted_in_the_list_and_read_reversed_first) {
+    perevernutye_karty = true;
+    platform::random_fix(31);
+    open("ciganskiy");
+    fill_all();
+    perevernutye_karty = false;
+    int reversed = 0;
+    for (auto* slot : slots()) {
+        EXPECT_EQ(slot->perevernuta, perevernuta(slot->card) ? 1 : 0) << "slot " << slot->nmb;
+        reversed += slot->perevernuta;
+    }
+    ASSERT_GT(reversed, 0) << "this seed lays reversed cards";
+    ASSERT_LT(reversed, static_cast<int>(slots().size())) << "and upright ones";
+
+    draw_frame();
+    const double face = find_spread("ciganskiy")->face_scale;
+    for (const auto& c : sprite_draws(spr_carts)) {
+        const double s = perevernuta(c.frame) ? -face : face;  // half a turn: mirrored both ways
+        EXPECT_EQ(c.xscale, s) << "card " << c.frame;
+        EXPECT_EQ(c.yscale, s) << "card " << c.frame;
+    }
+    std::set<long> noted_lines;  // drawn with its outline, several times a line
+    for (const auto& c : gfx.calls)
+        if (c.type == platform::draw_call::kind::text && c.text.find("перевёрнута") != std::string::npos)
+            noted_lines.insert(std::lround(c.y / 10));
+    EXPECT_EQ(noted_lines.size(), static_cast<std::size_t>(reversed)) << "a note on each reversed position's line";
+
+    _posadka* turned = nullptr;
+    for (auto* slot : slots())
+        if (slot->perevernuta == 1) turned = slot;
+    tap(turned->x, turned->y);
+    frames(3);
+    EXPECT_EQ(karta_perevernuta, 1);
+    ASSERT_NE(op_karti_txt, nullptr);
+    draw_frame();
+    std::string first_text;
+    for (const auto& c : gfx.calls)
+        if (c.type == platform::draw_call::kind::text && first_text.empty() && c.text.find("Перевёрнутая") == 0)
+            first_text = c.text;
+    EXPECT_FALSE(first_text.empty()) << "the description reads the reversed section";
+    for (const auto& c : sprite_draws(spr_carts)) EXPECT_LT(c.xscale, 0) << "the viewer's picture turned too";
 }

@@ -65,3 +65,34 @@ TEST(letterbox, default_window_is_the_largest_that_fits_the_usable_area) {
         }
     }
 }
+
+// Once the window manager has framed the window, the frame lies inside the usable area, centred, and the
+// window is as large as it was, or shrunk only as far as the frame needs.
+TEST(letterbox, a_framed_window_fits_the_usable_area_frame_and_all) {
+    struct framed_case {
+        rect usable;
+        frame_extents frame;
+        int w, h;            // as first opened
+        int want_w, want_h;  // once framed
+    } cases[] = {
+        {{0, 0, 1366, 768}, {1, 24, 1, 5}, 410, 730, 410, 730},        // a title bar the allowance covers
+        {{0, 0, 1366, 768}, {10, 60, 10, 10}, 410, 730, 389, 691},     // a thick one: 0.54
+        {{0, 32, 1366, 736}, {4, 28, 4, 4}, 410, 730, 396, 704},       // a panel above: 0.55
+        {{0, 0, 1000, 1500}, {0, 0, 0, 0}, 720, 1280, 720, 1280},      // no frame at all
+        {{1366, 0, 1920, 1080}, {2, 30, 2, 2}, 594, 1056, 583, 1037},  // the second screen of two
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.usable.w << " x " << c.usable.h << " at " << c.usable.x << ","
+                                        << c.usable.y << ", title bar " << c.frame.top);
+        const rect r = place_framed_window(720, 1280, c.usable, c.frame, c.w, c.h);
+        EXPECT_EQ(r.w, c.want_w);
+        EXPECT_EQ(r.h, c.want_h);
+        const int left = r.x - c.frame.left, top = r.y - c.frame.top;
+        const int right = r.x + r.w + c.frame.right, bottom = r.y + r.h + c.frame.bottom;
+        EXPECT_GE(left, c.usable.x);
+        EXPECT_GE(top, c.usable.y);
+        EXPECT_LE(right, c.usable.x + c.usable.w);
+        EXPECT_LE(bottom, c.usable.y + c.usable.h);
+        EXPECT_LE(std::abs((top - c.usable.y) - (c.usable.y + c.usable.h - bottom)), 1) << "centred";
+    }
+}

@@ -296,9 +296,9 @@ TEST(sdl_display, available_follows_the_video_driver_and_the_display_variables) 
         saved.emplace_back(n, v ? std::optional<std::string>(v) : std::nullopt);
         unsetenv(n);
     }
-    EXPECT_FALSE(platform::sdl::display_available());
+    EXPECT_EQ(platform::sdl::display_problem(), "no display found");
     setenv("SDL_VIDEODRIVER", "offscreen", 1);
-    EXPECT_TRUE(platform::sdl::display_available());
+    EXPECT_EQ(platform::sdl::display_problem(), "");
     for (const auto& [n, v] : saved) {
         if (v)
             setenv(n.c_str(), v->c_str(), 1);
@@ -354,6 +354,128 @@ TEST_F(sdl_window_test, a_message_the_system_cannot_show_is_shown_in_the_window)
     EXPECT_TRUE(events.empty()) << "the click that closes it reaches nothing beneath";
     frame();
     EXPECT_EQ(centre().g, 80) << "closed";
+}
+
+// Whatever is pressed or typed while a message is up is the message's: nothing of it reaches the screen
+// beneath, neither at once nor once it closes. Enter, Escape, Space and Back close it; other keys leave it
+// up. A key whose press came before the message (the Enter that opened a link) does not close it by its
+// release.
+TEST_F(sdl_window_test, no_key_reaches_the_app_while_a_message_is_up) {
+#ifdef __EMSCRIPTEN__
+    GTEST_SKIP() << "emscripten's SDL shows a message box with the browser's alert(), which node has not";
+#endif
+    const auto key = [](Uint32 type, SDL_Scancode s) {
+        SDL_Event e{};
+        e.type = type;
+        e.key.keysym.scancode = s;
+        e.key.keysym.sym = SDL_GetKeyFromScancode(s);
+        ASSERT_EQ(SDL_PushEvent(&e), 1);
+    };
+    const auto text = [](const char* t) {
+        SDL_Event e{};
+        e.type = SDL_TEXTINPUT;
+        SDL_strlcpy(e.text.text, t, sizeof e.text.text);
+        ASSERT_EQ(SDL_PushEvent(&e), 1);
+    };
+    const auto arrived = [&] {
+        std::vector<platform::input_event> events;
+        windowed->poll_events(events);
+        return events;
+    };
+    const auto still_up = [&] {  // a key goes through only once the message is gone
+        key(SDL_KEYDOWN, SDL_SCANCODE_B);
+        key(SDL_KEYUP, SDL_SCANCODE_B);
+        const bool up = arrived().empty();
+        if (up) {
+            SDL_Event e{};
+            e.type = SDL_MOUSEBUTTONUP;
+            e.button.button = SDL_BUTTON_LEFT;
+            SDL_PushEvent(&e);
+            EXPECT_TRUE(arrived().empty());
+        }
+        return up;
+    };
+    struct row {
+        SDL_Scancode key;
+        const char* typed;  // the text the key types, if any
+        bool closes;
+    };
+    const row rows[] = {
+        {SDL_SCANCODE_RETURN, nullptr, true},  {SDL_SCANCODE_KP_ENTER, nullptr, true},
+        {SDL_SCANCODE_ESCAPE, nullptr, true},  {SDL_SCANCODE_SPACE, " ", true},
+        {SDL_SCANCODE_AC_BACK, nullptr, true}, {SDL_SCANCODE_BACKSPACE, nullptr, false},
+        {SDL_SCANCODE_TAB, nullptr, false},    {SDL_SCANCODE_A, "a", false},
+        {SDL_SCANCODE_1, "1", false},          {SDL_SCANCODE_F1, nullptr, false},
+        {SDL_SCANCODE_LEFT, nullptr, false},   {SDL_SCANCODE_UNKNOWN, "ж", false},
+    };
+    testing::internal::CaptureStdout();
+    for (const row& r : rows) {
+        SCOPED_TRACE(SDL_GetScancodeName(r.key));
+        windowed->show_message("TEST MESSAGE");
+        key(SDL_KEYDOWN, r.key);
+        if (r.typed) text(r.typed);
+        key(SDL_KEYUP, r.key);
+        EXPECT_TRUE(arrived().empty());
+        EXPECT_EQ(still_up(), !r.closes);
+    }
+    windowed->show_message("TEST MESSAGE");
+    key(SDL_KEYUP, SDL_SCANCODE_RETURN);  // pressed before the message came
+    EXPECT_TRUE(arrived().empty());
+    EXPECT_TRUE(still_up());
+    testing::internal::GetCapturedStdout();
+}
+
+// A link that nothing opens is told in the window; one that opens is not. The address reaches the opener
+// as one argument, shell characters and all.
+TEST_F(sdl_window_test, a_link_that_no_program_opens_is_told_in_the_window) {
+#if defined(__EMSCRIPTEN__) || !defined(__linux__)
+    GTEST_SKIP() << "links are opened through xdg-open on Linux only";
+#endif
+    const fs::path bin = fs::temp_directory_path() / ("tarot_opener_" + std::to_string(getpid()));
+    fs::create_directories(bin);
+    const std::string url = "https://example.org/a b?x=1;touch ${HOME}/oops'\"";
+    // Only the shell's own commands: the PATH holds nothing else.
+    const std::string keeps = "#!/bin/sh\nprintf '%s' \"$1\" > " + (bin / "got").string() + "\nexit ";
+    struct row {
+        std::string opener;  // the fake xdg-open's script, or none on the PATH
+        bool told;
+    };
+    const row rows[] = {{keeps + "0\n", false}, {keeps + "3\n", true} /* no browser */, {"", true}};
+    const char* old_path = std::getenv("PATH");
+    const std::string saved_path = old_path ? old_path : "";
+    for (const row& r : rows) {
+        SCOPED_TRACE(r.opener.empty() ? "no xdg-open" : r.opener);
+        fs::remove(bin / "got");
+        fs::remove(bin / "xdg-open");
+        if (!r.opener.empty()) {
+            std::ofstream(bin / "xdg-open") << r.opener;
+            fs::permissions(bin / "xdg-open", fs::perms::owner_all);
+        }
+        setenv("PATH", bin.c_str(), 1);
+        testing::internal::CaptureStdout();
+        windowed->open_url(url);
+        std::vector<platform::input_event> events;
+        for (int i = 0;
+             i < 300 && (!r.opener.empty() && !(fs::exists(bin / "got") && fs::file_size(bin / "got") > 0)); ++i)
+            SDL_Delay(10);
+        for (int i = 0; i < 20; ++i) {  // the opener's exit is seen between frames
+            windowed->poll_events(events);
+            SDL_Delay(10);
+        }
+        const std::string said = testing::internal::GetCapturedStdout();
+        setenv("PATH", saved_path.c_str(), 1);
+        EXPECT_EQ(said.find("message: Cannot open " + url) != std::string::npos, r.told) << said;
+        if (!r.opener.empty()) {
+            std::ifstream in(bin / "got");
+            EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), url);
+        }
+        SDL_Event e{};  // closes the message, if one is up
+        e.type = SDL_MOUSEBUTTONUP;
+        e.button.button = SDL_BUTTON_LEFT;
+        SDL_PushEvent(&e);
+        windowed->poll_events(events);
+    }
+    fs::remove_all(bin);
 }
 
 TEST_F(sdl_backend_test, headless_services_log_instead_of_blocking) {

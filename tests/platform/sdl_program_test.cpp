@@ -377,18 +377,37 @@ TEST_F(program_edges, a_shot_replaces_its_file_whole) {
     EXPECT_EQ(std::distance(fs::directory_iterator(shot.parent_path()), fs::directory_iterator()), 1);
 }
 
+// A display named that no server answers must not leave the program running with no window: SDL would
+// fall back to its offscreen driver.
 TEST_F(program_edges, no_display_without_headless_says_how_to_run_headless) {
 #ifdef __EMSCRIPTEN__
     GTEST_SKIP() << "under node the program's stdout and stderr are node's own, which GoogleTest cannot capture";
 #endif
-    scoped_env env;
-    env.set("SDL_VIDEODRIVER", nullptr);
-    env.set("DISPLAY", nullptr);
-    env.set("WAYLAND_DISPLAY", nullptr);
-    const outcome o = run({"--script", (dir / "ok.txt").string()});
-    EXPECT_NE(o.code, 0);
-    EXPECT_NE(o.err.find("no display"), std::string::npos) << o.err;
-    EXPECT_NE(o.err.find("--headless"), std::string::npos) << o.err;
+    int unused = 100;  // an X display number that no server listens on
+    while (fs::exists("/tmp/.X11-unix/X" + std::to_string(unused)) ||
+           fs::exists("/tmp/.X" + std::to_string(unused) + "-lock"))
+        ++unused;
+    const std::string x = ":" + std::to_string(unused);
+    struct row {
+        const char *display, *wayland, *said;
+    };
+    const std::string x_said = "cannot open the display '" + x + "'";
+    const row rows[] = {
+        {nullptr, nullptr, "no display found"},
+        {x.c_str(), nullptr, x_said.c_str()},
+        {nullptr, "tarot-no-such-wayland", "cannot open the display 'tarot-no-such-wayland'"},
+    };
+    for (const row& r : rows) {
+        scoped_env env;
+        env.set("SDL_VIDEODRIVER", nullptr);
+        env.set("DISPLAY", r.display);
+        env.set("WAYLAND_DISPLAY", r.wayland);
+        const outcome o = run({"--script", (dir / "ok.txt").string()});
+        EXPECT_EQ(o.code, 1) << r.said;
+        EXPECT_NE(o.err.find(r.said), std::string::npos) << o.err;
+        EXPECT_NE(o.err.find("--headless"), std::string::npos) << o.err;
+        EXPECT_FALSE(fs::exists(dir / "ok.png")) << "nothing played";
+    }
 }
 
 // The data folder: --data, else TAROT_DATA_DIR, else none headless; storage calls in line headless.

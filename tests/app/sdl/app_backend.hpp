@@ -8,9 +8,7 @@
 
 namespace app_sdl_test {
 
-inline std::unique_ptr<platform::sdl::sdl_backend> app_backend() {
-    platform::sdl::options o;
-    o.headless = true;
+inline std::unique_ptr<platform::sdl::sdl_backend> app_backend(platform::sdl::options o = {.headless = true}) {
     auto gfx = std::make_unique<platform::sdl::sdl_backend>(o);
     const std::string share = TAROT_SHARE_DIR;
     platform::install_assets(

@@ -35,8 +35,9 @@ struct options {
     bool skip_unchanged = true;
 };
 
-// True when a video display can be opened (SDL_VIDEODRIVER or a DISPLAY/WAYLAND_DISPLAY is usable).
-bool display_available();
+// Empty when a window can be opened (SDL_VIDEODRIVER is set, or DISPLAY or WAYLAND_DISPLAY names a display
+// that opens); otherwise what stands in the way, such as "cannot open the display ':5'".
+std::string display_problem();
 
 class sdl_backend final : public backend {
 public:
