@@ -1,183 +1,162 @@
-// The journal's cost to a frame, on real files in a temporary folder:
-//   a save in a window, where the frame only hands the entry to the journal's thread, and the commit's own
-//   time there; a save in line (headless, and the browser), where the frame pays the commit;
-//   a journal of 10,000 readings: opening it and its first page in line, a page deep in it, the
-//   statistics, and with the thread the frames until the first page is there;
-//   the file's size per reading.
-// Each figure checks that its run did what it claims (every save committed, every page full). The exit
-// code fails only a bound far beyond any machine's noise: a frame's share of a save over 2 ms, or an in-line
-// first page over 16.7 ms.
-#include "journal/journal.hpp"
+// Opening a journal of 10,000 readings and dragging far down it: every frame timed on its own, headless on
+// the software renderer at 1x, with the journal on a thread of its own as in a window and in line as in
+// the browser. The goal is every frame within 16.7 ms; the run fails when a script ends early, when the
+// list does not show what it should (the newest reading first, pages fetched as it was dragged), or on a
+// frame far beyond any machine's noise.
+#include "journal/app_journal.hpp"
+#include "platform/assets.hpp"
+#include "platform/script.hpp"
+#include "platform/sdl_backend.hpp"
+#include "platform/storage.hpp"
+#include "screens/dnevnik.hpp"
+#include "screens/screens.hpp"
 
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <stdexcept>
 #include <string>
-#include <thread>
 #include <vector>
 
-namespace {
-namespace fs = std::filesystem;
-using namespace tarot::journal;
-using clock_type = std::chrono::steady_clock;
+#include <unistd.h>
 
-double ms_since(clock_type::time_point t) {
-    return std::chrono::duration<double, std::milli>(clock_type::now() - t).count();
+namespace {
+
+namespace fs = std::filesystem;
+using clock_type = std::chrono::steady_clock;
+constexpr int readings = 10000;
+constexpr double frame_ms = 1000.0 / 60, far_too_slow_ms = 10 * frame_ms;
+const std::string share = TAROT_SHARE_DIR;
+
+double ms_since(clock_type::time_point t0) {
+    return std::chrono::duration<double, std::milli>(clock_type::now() - t0).count();
 }
 
-struct folder {
-    fs::path path;
-    folder() {
-        std::string t = (fs::temp_directory_path() / "journal-bench-XXXXXX").string();
-        if (!::mkdtemp(t.data())) std::abort();
-        path = t;
+// 10,000 readings of the seven spreads, an hour apart, a note on every third; in one transaction.
+void fill(const std::string& folder) {
+    tarot::journal::options o;
+    o.folder = folder;
+    tarot::journal::journal j(o);
+    const char* const spreads[][2] = {{"p n b", "ПРОШЛОЕ-НАСТОЯЩЕЕ-БУДУЩЕЕ"},
+                                      {"ciganskiy", "ЦЫГАНСКИЙ РАСКЛАД"},
+                                      {"analiz", "АНАЛИЗ СИТУАЦИИ"},
+                                      {"piramida", "ПИРАМИДА ВЛЮБЛЕННЫХ"}};
+    const int positions[] = {3, 7, 5, 4};
+    std::vector<tarot::journal::entry> all;
+    for (int k = 0; k < readings; ++k) {
+        tarot::journal::entry e;
+        e.id = tarot::journal::new_id();
+        e.utc_ms = 1799132400000LL - std::int64_t{k} * 3600000;
+        e.offset_min = 180;
+        e.spread_id = spreads[k % 4][0];
+        e.title = spreads[k % 4][1];
+        e.title_markup = "<<tag#5|1|0|1|>><<tag#3|4238029|>>" + e.title;
+        for (int p = 0; p < positions[k % 4]; ++p) e.cards.push_back({(k + 5 * p) % 22, false});
+        if (k % 3 == 0) e.note = "Заметка к раскладу номер " + std::to_string(k) + ": что подсказали карты.";
+        all.push_back(std::move(e));
     }
-    ~folder() { fs::remove_all(path); }
-    std::string file() const { return (path / file_name).string(); }
-};
-
-entry reading(int i, std::string note = {}) {
-    entry e;
-    e.id = new_id();
-    e.utc_ms = 1799128800000LL + i * 60000LL;
-    e.offset_min = 180;
-    e.spread_id = "p n b";
-    e.title = "ПРОШЛОЕ-НАСТОЯЩЕЕ-БУДУЩЕЕ";
-    e.title_markup = "<<tag#5|1|0|1|>><<tag#3|4238029|>>ПРОШЛОЕ-НАСТОЯЩЕЕ-БУДУЩЕЕ";
-    for (int k = 0; k < 3; ++k) e.cards.push_back({(i * 7 + k * 5) % 22, false});
-    e.note = std::move(note);
-    return e;
+    const auto merged = j.merge(std::move(all)).wait();
+    if (merged.added != readings) throw std::runtime_error("the journal took " + std::to_string(merged.added));
 }
 
 struct figures {
-    double median, worst;
+    double worst = 0, p99 = 0, median = 0;
+    int over = 0, frames = 0;
 };
-figures of(std::vector<double> v) {
-    std::sort(v.begin(), v.end());
-    return {v[v.size() / 2], v.back()};
+figures summarise(std::vector<double> ms) {
+    figures f;
+    if (ms.empty()) return f;
+    std::sort(ms.begin(), ms.end());
+    const auto rank = [&](double q) {
+        const auto i = static_cast<std::size_t>(std::ceil(q * static_cast<double>(ms.size()))) - 1;
+        return ms[std::min(i, ms.size() - 1)];
+    };
+    f.worst = ms.back();
+    f.p99 = rank(0.99);
+    f.median = rank(0.5);
+    f.frames = static_cast<int>(ms.size());
+    f.over = static_cast<int>(std::count_if(ms.begin(), ms.end(), [](double v) { return v > frame_ms; }));
+    return f;
 }
 
-bool failed = false;
-void bound(bool holds, const char* what) {
-    if (!holds) {
-        std::printf("  BOUND FAILED: %s\n", what);
-        failed = true;
-    }
-}
+// The app from a fresh start-up on the folder's journal, its frames timed one by one from the tap on
+// ДНЕВНИК: the first page, then drags up a screen at a time, each over four frames.
+bool run(const std::string& folder, bool own_thread) {
+    platform::storage() = {folder, !own_thread};
+    platform::sdl::options o;
+    o.headless = true;
+    o.output_w = 720;
+    o.output_h = 1280;
+    o.art = platform::sdl::options::composing::in_background;  // as in a window: no frame waits for art
+    platform::sdl::sdl_backend gfx(o);
+    platform::runtime r{gfx};
+    platform::install_assets(
+        platform::read_manifest(share + "/assets/manifest.txt", share + "/assets", share + "/fonts"), gfx);
+    tarot::open_journal();
+    tarot::add_screens(r);
+    r.start("r_loader");
+    for (int i = 0; i < 100 && r.screen_name() != "r_main"; ++i) r.run_frame();
+    for (int i = 0; i < 10; ++i) r.run_frame();
 
-void saves(bool own_thread, int count) {
-    folder f;
-    options o;
-    o.folder = f.path.string();
-    o.own_thread = own_thread;
-    journal j(o);
-    std::vector<double> frame_share, commit;
-    for (int i = 0; i < count; ++i) {
-        const auto start = clock_type::now();
-        const journal::saving s = j.save(reading(i));
-        frame_share.push_back(ms_since(start));
-        // The next frames poll; the commit is done when the answer is there.
-        while (!s.committed.ready()) std::this_thread::sleep_for(std::chrono::microseconds(50));
-        commit.push_back(ms_since(start));
-        if (s.committed.failed()) {
-            std::printf("  a save failed: %s\n", s.committed.error().c_str());
-            failed = true;
-            return;
+    std::string script = "press 360 1200\nrelease\n";  // ДНЕВНИК
+    for (int i = 0; i < 10; ++i) script += "wait 1\n";
+    constexpr int drags = 60;
+    for (int i = 0; i < drags; ++i)
+        script += "press 360 1200\nmove 360 800\nmove 360 400\nmove 360 200\nrelease\n";
+    std::vector<double> open_ms, drag_ms;
+    int frame = 0;
+    for (const auto& c : platform::parse_script(script)) {
+        const auto t0 = clock_type::now();
+        if (platform::play_script(
+                r, {c}, [](const std::string&) {}, [](const std::string&) {}) != 1) {
+            std::printf("  the script ended early, at frame %d\n", frame);
+            return false;
         }
+        (frame++ < 12 ? open_ms : drag_ms).push_back(ms_since(t0));
     }
-    const figures share = of(frame_share), done = of(commit);
-    std::printf(
-        "%-34s frame's share median %.3f ms, worst %.3f ms; committed after median %.2f ms, worst %.2f ms"
-        " (%d saves)\n",
-        own_thread ? "save, journal thread (window):" : "save, in line (headless, browser):", share.median,
-        share.worst, done.median, done.worst, count);
-    if (own_thread) bound(share.worst < 2, "a save costs its frame under 2 ms with the journal's thread");
-}
-
-void big_journal(int count) {
-    folder f;
-    {
-        options o;
-        o.folder = f.path.string();
-        journal j(o);
-        std::vector<entry> all;
-        for (int i = 0; i < count; ++i) all.push_back(reading(i));
-        const merge_result m = j.merge(std::move(all)).wait();
-        if (m.added != count) {
-            std::printf("  the journal holds %d readings, not %d\n", m.added, count);
-            failed = true;
-            return;
-        }
-    }
-    const auto size = static_cast<double>(fs::file_size(f.file()));
-    std::printf("file size: %.0f bytes for %d readings of 3 cards without notes: %.0f bytes a reading\n", size,
-                count, size / count);
-
-    options o;
-    o.folder = f.path.string();
-    auto start = clock_type::now();
-    journal j(o);
-    const double open_ms = ms_since(start);
-    start = clock_type::now();
-    const page first = j.newest({}).wait();
-    const double first_ms = ms_since(start);
-    page_query deep;
-    deep.from = {first.entries.back().utc_ms - 60000LL * (count / 2), "~"};
-    start = clock_type::now();
-    const page middle = j.newest(deep).wait();
-    const double deep_ms = ms_since(start);
-    start = clock_type::now();
-    const card_stats stats = j.card_counts(true).wait();
-    const double stats_ms = ms_since(start);
-    std::printf(
-        "%d readings, in line: open %.2f ms (with the integrity check), first page %.2f ms, a page half-way"
-        " %.2f ms, statistics %.2f ms\n",
-        count, open_ms, first_ms, deep_ms, stats_ms);
-    bound(first.entries.size() == 20 && first.more && middle.entries.size() == 20 && stats.entries == count,
-          "the pages are full and the statistics count every reading");
-    bound(first_ms <= 16.7, "the first page in line within a frame (16.7 ms)");
-
-    // With the thread: a frame every 16.7 ms polls for the page, and does nothing else.
-    o.own_thread = true;
-    start = clock_type::now();
-    journal threaded(o);
-    const pending<page> p = threaded.newest({});
-    int frames = 0;
-    double worst_poll = 0;
-    while (true) {
-        const auto poll = clock_type::now();
-        const bool ready = p.ready();
-        worst_poll = std::max(worst_poll, ms_since(poll));
-        if (ready) break;
-        ++frames;
-        std::this_thread::sleep_for(std::chrono::microseconds(16700));
-    }
-    std::printf(
-        "%d readings, journal thread: first page after %d frames (%.1f ms), the frame's poll at worst %.4f ms\n",
-        count, frames, ms_since(start), worst_poll);
-}
-
-void size_with_notes(int count) {
-    folder f;
-    options o;
-    o.folder = f.path.string();
-    journal j(o);
-    std::vector<entry> all;
-    for (int i = 0; i < count; ++i) all.push_back(reading(i, std::string(100, 'x') + "\nЗаметка по-русски"));
-    j.merge(std::move(all)).wait();
-    std::printf("file size with a 130-byte note each: %.0f bytes a reading\n",
-                static_cast<double>(fs::file_size(f.file())) / count);
+    // What the figures claim: the journal is open on its newest reading, and the drags went through pages.
+    for (int i = 0; i < 200 && r.find<tarot::_dnevnik_contr>() && r.find<tarot::_dnevnik_contr>()->loading(); ++i)
+        r.run_frame();
+    const auto* list = r.find<tarot::_dnevnik_contr>();
+    const std::size_t rows = list ? list->rows().size() : 0;
+    const bool shown = list && rows > 0 && list->rows().front().e.utc_ms == 1799132400000LL;
+    const double scrolled = list ? list->sdvig : 0;
+    const figures open = summarise(open_ms), dragged = summarise(drag_ms);
+    std::printf("  %-34s %6s %8s %8s %8s %8s\n", own_thread ? "journal on its own thread" : "journal in line",
+                "frames", "worst", "p99", "median", ">16.7ms");
+    std::printf("  %-34s %6d %8.2f %8.2f %8.2f %8d\n", "  opening (tap and 10 frames)", open.frames, open.worst,
+                open.p99, open.median, open.over);
+    std::printf("  %-34s %6d %8.2f %8.2f %8.2f %8d\n", "  60 drags of 1000 px", dragged.frames, dragged.worst,
+                dragged.p99, dragged.median, dragged.over);
+    std::printf("  rows loaded %zu of %d, scrolled %.0f px%s\n", rows, readings, scrolled,
+                shown ? "" : "  THE NEWEST READING IS NOT FIRST");
+    tarot::close_journal();
+    return shown && rows > 20 && scrolled > 20000 && std::max(open.worst, dragged.worst) <= far_too_slow_ms;
 }
 
 }  // namespace
 
 int main() {
-    saves(true, 200);
-    saves(false, 50);
-    big_journal(10000);
-    size_with_notes(2000);
-    std::printf(failed ? "journal: a bound failed\n" : "journal: every bound holds\n");
-    return failed ? 1 : 0;
+    const fs::path folder = fs::temp_directory_path() / ("tarot-journal-bench-" + std::to_string(::getpid()));
+    fs::create_directories(folder);
+    bool ok = false;
+    try {
+        const auto t0 = clock_type::now();
+        fill(folder.string());
+        const auto bytes = fs::file_size(folder / "journal.sqlite");
+        std::printf("\nA journal of %d readings: %.1f MB, %.0f bytes a reading, written in %.0f ms\n", readings,
+                    static_cast<double>(bytes) / 1e6, static_cast<double>(bytes) / readings, ms_since(t0));
+        std::printf("Frames from the tap on ДНЕВНИК, headless software renderer at 1x; ms a frame\n");
+        ok = run(folder.string(), true);
+        ok = run(folder.string(), false) && ok;
+    } catch (const std::exception& e) {
+        std::printf("FAILED: %s\n", e.what());
+    }
+    fs::remove_all(folder);
+    std::printf("\n%s\n", ok ? "both runs played to their end on the newest reading; no frame far too slow"
+                             : "A RUN ENDED EARLY, SHOWED THE WRONG LIST OR HAD A FRAME FAR TOO SLOW");
+    return ok ? 0 : 1;
 }

@@ -210,8 +210,12 @@ void _dnevnik_contr::on_draw() {
 
 void _dnevnik_contr::draw_list() {
     if (rows_.empty()) {
-        const std::string& text = first_page_ ? journal_text::empty_journal() : journal_text::loading();
-        draw_text_special(360, 420, text, 1, 0, f_norm, 600);
+        if (!first_page_) {
+            draw_text_special(360, 420, journal_text::loading(), 1, 0, f_norm, 600);
+            return;
+        }
+        platform::draw_sprite_ext(spr_znachki, static_cast<int>(knopka_icon::dnevnik), 360, 330, 1.4, 1.4);
+        draw_text_special(360, 420, journal_text::empty_journal(), 1, 0, f_norm, 600);
         return;
     }
     const platform::draw_state saved = platform::state();
@@ -243,6 +247,7 @@ void _dnevnik_contr::draw_list() {
 void _dnevnik_contr::draw_statistics() {
     if (!stats_ready_) return;
     if (counts_.entries == 0) {
+        platform::draw_sprite_ext(spr_znachki, static_cast<int>(knopka_icon::statistika), 360, 330, 1.4, 1.4);
         draw_text_special(360, 420, journal_text::empty_statistics(), 1, 0, f_norm, 600);
         return;
     }
