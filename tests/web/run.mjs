@@ -161,7 +161,7 @@ const suites = {
     await s.stop('menu');
     // A second finger while the first is down starts no press of its own: its tap on ГАДАТЬ does nothing.
     const cdp = await s.page.createCDPSession();
-    const free = await s.to_page(360, 1250), button = await s.to_page(360, 780);
+    const free = await s.to_page(700, 1250), button = await s.to_page(360, 780);  // clear of the journal's control
     const point = (p, id) => ({x: p.x, y: p.y, id});
     await cdp.send('Input.dispatchTouchEvent', {type: 'touchStart', touchPoints: [point(free, 0)]});
     await s.frames(2);
@@ -170,7 +170,7 @@ const suites = {
     await cdp.send('Input.dispatchTouchEvent', {type: 'touchEnd', touchPoints: [point(free, 0)]});
     await s.frames(2);
     await cdp.send('Input.dispatchTouchEvent', {type: 'touchEnd', touchPoints: []});
-    s.script.push('tap 360 1250');  // what the first finger alone did
+    s.script.push('tap 700 1250');  // what the first finger alone did
     await s.settle();
     await s.stop('menu_after_two_fingers');
 
