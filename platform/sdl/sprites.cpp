@@ -208,8 +208,14 @@ void sdl_backend::impl::compose_kept_levels() {
             }
     };
     std::vector<std::thread> helpers;
+#ifdef __EMSCRIPTEN__
+    // A page's thread starts only once the main thread returns to the browser, so joining it here would
+    // wait for ever ("blocking on the main thread"): the page composes these itself.
+    const std::size_t wanted = 1;
+#else
     const std::size_t wanted =
         std::min<std::size_t>(todo.size(), std::max(1u, std::thread::hardware_concurrency()));
+#endif
     try {
         const stop_signals_blocked main_thread_only;  // a stop signal must reach the main thread's waits
         while (helpers.size() + 1 < wanted) helpers.emplace_back(work);
