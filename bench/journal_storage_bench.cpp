@@ -2,7 +2,8 @@
 //   a save in a window, where the frame only hands the entry to the journal's thread, and the commit's own
 //   time there; a save in line (headless, and the browser), where the frame pays the commit;
 //   a journal of 10,000 readings: opening it and its first page in line, a page deep in it, the
-//   statistics, and with the thread the frames until the first page is there;
+//   statistics, with the thread the frames until the first page is there, and in line a save that opens
+//   the file again first, as the browser does;
 //   the file's size per reading.
 // Each figure checks that its run did what it claims (every save committed, every page full). The exit
 // code fails only a bound far beyond any machine's noise: a frame's share of a save over 2 ms, or an in-line
@@ -157,6 +158,22 @@ void big_journal(int count) {
     std::printf(
         "%d readings, journal thread: first page after %d frames (%.1f ms), the frame's poll at worst %.4f ms\n",
         count, frames, ms_since(start), worst_poll);
+
+    // The browser's way: in line, the file opened again (its header checked) before each save.
+    options reopening;
+    reopening.folder = f.path.string();
+    reopening.reopen_before_writes = true;
+    journal browser_like(reopening);
+    std::vector<double> times;
+    for (int i = 0; i < 20; ++i) {
+        start = clock_type::now();
+        const bool ok = !browser_like.save(reading(count + i)).committed.failed();
+        times.push_back(ms_since(start));
+        bound(ok, "every save committed");
+    }
+    const figures reopened = of(times);
+    std::printf("%d readings, in line, opened again before each save: median %.2f ms, worst %.2f ms\n", count,
+                reopened.median, reopened.worst);
 }
 
 void size_with_notes(int count) {

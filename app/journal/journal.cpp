@@ -44,9 +44,9 @@ struct journal::impl {
         said.push_back(std::move(text));
     }
 
-    void open() {
+    void open(bool first = true) {
         std::vector<std::string> messages;
-        db = std::make_unique<store>(opts.folder, messages);
+        db = std::make_unique<store>(opts.folder, messages, migrations(), first);
         read_only = db->read_only();
         on_disk = db->on_disk();
         // Opened again before writes, a journal still read-only or still unopenable is not told twice.
@@ -57,7 +57,7 @@ struct journal::impl {
     void reopen_for_writes() {
         if (!opts.reopen_before_writes || opts.folder.empty()) return;
         db.reset();
-        open();
+        open(false);
     }
 
     void run_one(job& j) {

@@ -127,17 +127,19 @@ std::string store::error_text() const {
 
 namespace {
 
-// Looks at the file through db, which is open on it for reading and writing.
-verdict inspect(sqlite3* db, int newest_version, std::string& reason) {
+// Looks at the file through db, which is open on it for reading and writing: every page, or only its
+// header and schema.
+verdict inspect(sqlite3* db, int newest_version, bool every_page, std::string& reason) {
     sqlite3_busy_timeout(db, 5000);
     sqlite3_stmt* s = nullptr;
-    int rc = sqlite3_prepare_v2(db, "PRAGMA quick_check(1)", -1, &s, nullptr);
-    std::string check;
+    int rc =
+        sqlite3_prepare_v2(db, every_page ? "PRAGMA quick_check(1)" : "PRAGMA schema_version", -1, &s, nullptr);
+    std::string check = "ok";
     if (rc == SQLITE_OK) {
         rc = sqlite3_step(s);
         if (rc == SQLITE_ROW) {
             const auto* t = reinterpret_cast<const char*>(sqlite3_column_text(s, 0));
-            check = t ? t : "";
+            if (every_page) check = t ? t : "";
             rc = SQLITE_OK;
         }
     }
@@ -200,7 +202,8 @@ void store::open_memory() {
     sqlite3_open_v2(":memory:", &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
 }
 
-store::store(const std::string& folder, std::vector<std::string>& messages, const std::vector<migration>& steps) {
+store::store(const std::string& folder, std::vector<std::string>& messages, const std::vector<migration>& steps,
+             bool check_every_page) {
     const int newest = steps.empty() ? 0 : steps.back().to;
     if (folder.empty()) {
         open_memory();
@@ -226,7 +229,7 @@ store::store(const std::string& folder, std::vector<std::string>& messages, cons
     std::string reason;
     verdict v = verdict::failed;
     if (open_file(path, true))
-        v = inspect(db_, newest, reason);
+        v = inspect(db_, newest, check_every_page, reason);
     else
         reason = error_text();
     if (v == verdict::damaged || v == verdict::foreign) {

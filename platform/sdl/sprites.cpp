@@ -198,6 +198,7 @@ double sdl_backend::impl::level_to_draw(sprite_rec& r, int frame, double level, 
 // finished, for the next frame to draw.
 void sdl_backend::impl::take_composed() {
     if (!background) return;
+    send_warm_requests();
     background->frame_done();
     for (auto& done : background->take_finished()) {
         const auto it = sprites.find(done.id.sprite);
@@ -221,9 +222,25 @@ void sdl_backend::prepare_sprite(int id, int frame, double scale) {
     frame = ((frame % r.frames) + r.frames) % r.frames;
     // At the size it will be drawn, as a sprite held at one scale is; never beyond the ladder's top.
     const double level = std::min(scale * m.scale, 4096.0 / std::max({r.width, r.height, 1}));
-    const level_id lid{id, level_key(frame, level), r.generation};
-    if (r.levels.count(lid.level) || m.background->has(lid)) return;
-    m.background->request(lid, m.prepare(r, frame, level), true);
+    m.warm_queue.push_back({id, r.generation, frame, level});
+}
+
+// Typesetting a frame's text layers (prepare) happens on this thread: a screen that warms many sprites
+// at once would hold the frame, or start-up, for all of them. The queue goes to the composer a few
+// milliseconds a frame, in the order asked.
+void sdl_backend::impl::send_warm_requests() {
+    constexpr double budget_ms = 3;
+    const Uint64 start = SDL_GetPerformanceCounter();
+    const double per_ms = static_cast<double>(SDL_GetPerformanceFrequency()) / 1000;
+    while (!warm_queue.empty() && (SDL_GetPerformanceCounter() - start) / per_ms < budget_ms) {
+        const warm_request w = warm_queue.front();
+        warm_queue.pop_front();
+        const auto it = sprites.find(w.sprite);
+        if (it == sprites.end() || it->second.generation != w.generation) continue;
+        const level_id lid{w.sprite, level_key(w.frame, w.level), w.generation};
+        if (it->second.levels.count(lid.level) || background->has(lid)) continue;
+        background->request(lid, prepare(it->second, w.frame, w.level), true);
+    }
 }
 
 // Draws the part (l, t, w, h) of the sprite, in full-size pixels and inside the sprite, so that its corner

@@ -160,6 +160,26 @@ TEST_F(journal_fixture, a_newer_journal_opened_before_each_write_is_told_once) {
     EXPECT_NE(said[0].find("более новой"), std::string::npos);
 }
 
+// Another writer left the file damaged between two writes of this one, which opens it again first: the
+// damage is found there too, and the new reading goes into a fresh journal.
+TEST_F(journal_fixture, a_file_damaged_between_writes_is_set_aside_at_the_next_write) {
+    options o;
+    o.folder = folder.path.string();
+    o.reopen_before_writes = true;
+    journal j(o);
+    j.save(reading(0, {1}));
+    write_bytes(folder.file(), random_bytes(4096));
+    const journal::saving s = j.save(reading(1, {2}));
+    EXPECT_FALSE(s.committed.failed()) << s.committed.error();
+    const auto said = j.take_messages();
+    ASSERT_EQ(said.size(), 1u);
+    EXPECT_NE(said[0].find("повреждён"), std::string::npos) << said[0];
+    EXPECT_EQ(set_aside(folder.path).size(), 1u);
+    const auto all = j.everything().wait();
+    ASSERT_EQ(all.size(), 1u);
+    EXPECT_EQ(all[0].id, s.id);
+}
+
 // A second damaged file later on gets a name of its own: nothing set aside is ever overwritten.
 TEST_F(journal_fixture, files_set_aside_at_the_same_moment_keep_apart) {
     write_bytes(folder.file(), "first");

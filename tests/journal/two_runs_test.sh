@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # A reading in one run is there in the next: a headless run with --data lays one reading, a second run
-# with the same folder finds it (its dump and the export), and the export imports into a fresh folder,
-# twice, without a duplicate.
+# with the same folder opens the journal's screen and its dump shows the reading, as does the export; the
+# export imports into a fresh folder, twice, without a duplicate.
 #   two_runs_test.sh TAROT_BINARY OUT_DIR
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
@@ -13,8 +13,7 @@ cd "$out"
 export TZ=Europe/Moscow TAROT_NOW=2027-01-05T09:30
 { echo "wait 3"; cat "$here/reading.txt"; echo "dump first.json"; } > first.txt
 "$tarot" --headless --size 90x160 --data data --script first.txt > /dev/null
-echo "wait 3" > second.txt
-echo "dump second.json" >> second.txt
+printf 'wait 3\ntap 360 1200\nwait 2\ndump second.json\n' > second.txt  # ДНЕВНИК
 "$tarot" --headless --size 90x160 --data data --script second.txt > /dev/null
 "$tarot" --data data --export-journal export.json
 "$tarot" --data phone --import-journal export.json
@@ -29,6 +28,11 @@ assert first["screen"] == "r_main", first["screen"]
 entries = json.load(open("export.json", encoding="utf-8"))["entries"]
 assert len(entries) == 1, entries
 e = entries[0]
+second = json.load(open("second.json", encoding="utf-8"))
+assert second["screen"] == "r_dnevnik", second["screen"]
+shown = [o["fields"] for o in second["objects"] if o["type"] == "_dnevnik_contr"][0]
+assert shown["rows"] == 1 and shown["newest_id"] == e["id"], shown
+assert shown["newest_cards"] == [c["card"] for c in e["cards"]], (shown, e)
 assert e["time"].startswith("2027-01-05T09:30:") and e["time"].endswith("+03:00"), e
 assert e["title"] == "ПРОШЛОЕ-НАСТОЯЩЕЕ-БУДУЩЕЕ", e
 print("found", e["id"], e["time"], [c["card"] for c in e["cards"]])
