@@ -5,12 +5,14 @@
 #include "journal/journal.hpp"
 
 #include "journal/store.hpp"
+#include "platform/stop_signal.hpp"
 
 #include <atomic>
 #include <condition_variable>
 #include <deque>
 #include <mutex>
 #include <random>
+#include <set>
 #include <thread>
 
 namespace tarot::journal {
@@ -34,6 +36,7 @@ struct journal::impl {
 
     mutable std::mutex said_m;
     std::vector<std::string> said;
+    std::set<std::string> told_on_opening;  // the SQLite thread's
     std::atomic<bool> read_only{false}, on_disk{false};
 
     void tell(std::string text) {
@@ -41,19 +44,24 @@ struct journal::impl {
         said.push_back(std::move(text));
     }
 
-    void open() {
+    void open(bool first = true) {
         std::vector<std::string> messages;
-        db = std::make_unique<store>(opts.folder, messages);
+        db = std::make_unique<store>(opts.folder, messages, migrations(), first);
         read_only = db->read_only();
         on_disk = db->on_disk();
-        for (auto& t : messages) tell(std::move(t));
+        // Opened again before writes, a journal still read-only or still unopenable is not told twice.
+        for (auto& t : messages)
+            if (told_on_opening.insert(t).second) tell(std::move(t));
+    }
+
+    void reopen_for_writes() {
+        if (!opts.reopen_before_writes || opts.folder.empty()) return;
+        db.reset();
+        open(false);
     }
 
     void run_one(job& j) {
-        if (j.writes && opts.reopen_before_writes && !opts.folder.empty()) {
-            db.reset();
-            open();
-        }
+        if (j.writes) reopen_for_writes();
         j.run(*db);
     }
 
@@ -85,6 +93,7 @@ struct journal::impl {
             if (!held) return;  // called twice
             running = true;
         }
+        reopen_for_writes();  // once for the writes let through together
         for (;;) {
             job j;
             {
@@ -96,7 +105,7 @@ struct journal::impl {
                 j = std::move(jobs.front());
                 jobs.pop_front();
             }
-            run_one(j);
+            j.run(*db);
         }
         finish_job();
         pump();
@@ -173,10 +182,12 @@ struct journal::impl {
 
 journal::journal(options o) : m_(std::make_unique<impl>()) {
     m_->opts = std::move(o);
-    if (m_->opts.own_thread)
+    if (m_->opts.own_thread) {
+        const platform::stop_signals_blocked main_thread_only;  // a stop signal must reach the main thread
         m_->worker = std::thread([this] { m_->work(); });
-    else
+    } else {
         m_->open();
+    }
 }
 
 journal::~journal() {
@@ -256,14 +267,20 @@ pending<std::vector<entry>> journal::everything() {
 }
 
 std::string new_id() {
+    // Seeded once from the system's entropy: the ids only need to differ, between runs and devices too,
+    // and a frame that saves should not wait on the entropy device.
     static std::mutex m;
-    static std::random_device device;
-    std::lock_guard lock(m);
+    static std::mt19937_64 generator = [] {
+        std::random_device device;
+        std::seed_seq seed{device(), device(), device(), device(), device(), device(), device(), device()};
+        return std::mt19937_64(seed);
+    }();
     static const char* const hex = "0123456789abcdef";
+    std::lock_guard lock(m);
     std::string id;
-    for (int i = 0; i < 4; ++i) {
-        std::uint32_t v = device();
-        for (int k = 0; k < 8; ++k, v >>= 4) id += hex[v & 15];
+    for (int i = 0; i < 2; ++i) {
+        std::uint64_t v = generator();
+        for (int k = 0; k < 16; ++k, v >>= 4) id += hex[v & 15];
     }
     return id;
 }

@@ -8,8 +8,9 @@
 //   top menu, level "start", under the closing ornament:   КАРТА ДНЯ (160, 1200), ДНЕВНИК (360, 1200),
 //                                                          НАСТРОЙКИ (560, 1200)
 //   a finished spread and a journal entry, right of the
-//   interpretation list (its lines end before x 440):       ЗАМЕТКА (600, 920), ПОДЕЛИТЬСЯ (600, 1050),
-//                                                          УДАЛИТЬ (600, 1180, journal entries only)
+//   interpretation list (its lines end before x 440), under
+//   the entry's date at the heading's right:               ЗАМЕТКА (600, 940), ПОДЕЛИТЬСЯ (600, 1064),
+//                                                          УДАЛИТЬ (600, 1188, journal entries only)
 //   the journal's statistics, under the bars:              СОХРАНИТЬ КОПИЮ (220, 1200),
 //                                                          ЗАГРУЗИТЬ КОПИЮ (500, 1200), in the browser
 // Today's card, the settings and sharing keep their places until they are built.
@@ -40,7 +41,7 @@ struct knopka_place {
 };
 namespace place {
 constexpr knopka_place menu_karta_dnya{160, 1200}, menu_dnevnik{360, 1200}, menu_nastroyki{560, 1200};
-constexpr knopka_place zametka{600, 920}, podelitsya{600, 1050}, udalit{600, 1180};
+constexpr knopka_place zametka{600, 940}, podelitsya{600, 1064}, udalit{600, 1188};
 constexpr knopka_place export_{220, 1200}, import_{500, 1200};
 }  // namespace place
 

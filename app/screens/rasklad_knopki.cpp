@@ -2,6 +2,9 @@
 #include "screens/rasklad_knopki.hpp"
 
 #include "content/journal_texts.hpp"
+#ifdef TAROT_JOURNAL
+#include "journal/app_journal.hpp"
+#endif
 #include "screens/knopka.hpp"
 #include "screens/rasklad.hpp"
 #include "screens/zametka.hpp"
@@ -9,7 +12,14 @@
 namespace tarot {
 namespace {
 
-void keep_note(const std::string& text) { zametka_rasklada = text; }
+// Kept with the reading the screen saved when its last card was laid.
+void keep_note(const std::string& text) {
+    if (text == zametka_rasklada) return;
+    zametka_rasklada = text;
+#ifdef TAROT_JOURNAL
+    if (!saved_reading_id.empty()) the_journal().set_note(saved_reading_id, text);
+#endif
+}
 
 }  // namespace
 
