@@ -15,6 +15,7 @@
 //                                                          ЗАГРУЗИТЬ КОПИЮ (500, 1200), in the browser
 // Today's card, the settings and sharing keep their places until they are built.
 #include "platform/runtime.hpp"
+#include "platform/semantics.hpp"
 
 #include <functional>
 #include <string>
@@ -55,6 +56,7 @@ struct _knopka : platform::object {
     std::function<bool()> shown = [] { return true; };
 
     const char* type_name() const override { return "_knopka"; }
+    void describe(platform::semantics& out) const override;
     void fields(platform::field_writer& out) const override;
     void on_create() override;
     void on_draw() override;
