@@ -221,9 +221,7 @@ const tarot_host = (() => {
   // keyboard would hide that part: then the box stands above the keyboard and shows the text. What is
   // typed reaches the program as from a keyboard (tarot_host_type): each change of the box's text as
   // Backspaces and the new text after what stayed the same, a new line as Enter. Only the box's input
-  // events count, since Android keyboards send composed text and key code 229 rather than keys. SDL takes
-  // keys on the whole window and cancels Backspace there, so the box's keys stop at the box, before SDL's
-  // handlers, except the ones a program answers rather than the box (Escape, Tab, F1-F12).
+  // events count, since Android keyboards send composed text and key code 229 rather than keys.
   const box = document.getElementById('typing');
   let typing = null;  // {x, y, w, h, cw, ch}: the part of the canvas, and the canvas's size
   let typed = '';     // what the program has of the box's text
@@ -250,11 +248,16 @@ const tarot_host = (() => {
     typed = box.value;
     Module.ccall('tarot_host_type', null, ['number', 'string'], [was.length - same, now.slice(same).join('')]);
   });
-  const program_keys = new Set(['Escape', 'Tab', 'F1', 'F2', 'F3', 'F4', 'F5', 'F6', 'F7', 'F8', 'F9', 'F10', 'F11', 'F12']);
-  for (const type of ['keydown', 'keypress', 'keyup'])
-    box.addEventListener(type, (e) => {
-      if (!program_keys.has(e.key)) e.stopPropagation();
-    });
+  // SDL takes keys on the canvas only, so the box's keys stay the box's; the ones a program answers
+  // rather than the box are passed on to it, as SDL's scancodes.
+  const program_keys = {Escape: 41, Tab: 43};
+  for (let f = 1; f <= 12; f++) program_keys['F' + f] = 57 + f;
+  box.addEventListener('keydown', (e) => {
+    const scancode = program_keys[e.key];
+    if (scancode === undefined || !window.Module || !Module.calledRun) return;
+    e.preventDefault();
+    if (!e.repeat) Module._tarot_host_key(scancode);
+  });
   // Where the box goes: the canvas's part through the letterbox, in CSS pixels of the page, then moved up
   // above the on-screen keyboard, which shrinks the visual viewport.
   function place_box() {

@@ -151,6 +151,12 @@ EMSCRIPTEN_KEEPALIVE void tarot_host_type(int erase, const char* text) {
     push_text(rest);
 }
 
+// A key the page's text box passes on (Escape, Tab, F1-F12), by its SDL scancode, pressed and released.
+EMSCRIPTEN_KEEPALIVE void tarot_host_key(int scancode) {
+    const auto s = static_cast<SDL_Scancode>(scancode);
+    platform::sdl::page::push_key(s, SDL_GetKeyFromScancode(s));
+}
+
 // The page has put the file the user chose at chosen_path.
 EMSCRIPTEN_KEEPALIVE void tarot_host_file_chosen() { platform::sdl::page::file_arrived = true; }
 
