@@ -2,8 +2,10 @@
 
 #include "globals.hpp"
 #include "screens/galereya.hpp"
+#include "screens/karta_dnya.hpp"
 #include "screens/loader.hpp"
 #include "screens/main_menu.hpp"
+#include "screens/nastroyki.hpp"
 #include "screens/pro_taro.hpp"
 #include "screens/rasklad.hpp"
 #include "screens/rasklad_knopki.hpp"
@@ -13,13 +15,24 @@ namespace tarot {
 void add_screens(platform::runtime& r) {
     r.set_globals(describe_globals);
     r.add_screen("r_loader", [&r] { r.create<_loader>(0, 0); });
-    r.add_screen("r_main", [&r] { r.create<_contr>(0, 0); });
+    r.add_screen("r_main", [&r] {
+        r.create<_contr>(0, 0);
+        place_menu_entries();
+    });
     r.add_screen("r_rasklad", [&r] {
         r.create<_contr_rasklad>(0, 0);
         place_reading_controls();
     });
     r.add_screen("r_pro_taro", [&r] { r.create<_pro_taro>(0, 0); });
     r.add_screen("r_galereya", [&r] { r.create<_galereya_contr>(0, 0); });
+    r.add_screen("r_karta_dnya", [&r] {
+        r.create<_karta_dnya>(0, 0);
+        place_karta_dnya_controls();
+    });
+    r.add_screen("r_nastroyki", [&r] {
+        r.create<_nastroyki>(0, 0);
+        place_nastroyki_controls();
+    });
 }
 
 }  // namespace tarot

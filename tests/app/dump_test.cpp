@@ -19,8 +19,9 @@ std::string read_file(const std::filesystem::path& p) {
 }
 
 struct dump_fixture : app_test::app_fixture {
-    std::filesystem::path dir = std::filesystem::temp_directory_path() /
-                                ("tarot_dump_" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()));
+    std::filesystem::path dir =
+        std::filesystem::temp_directory_path() /
+        ("tarot_dump_" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()));
     ~dump_fixture() override { std::filesystem::remove_all(dir); }
 
     test_json::value dump_after(const std::string& script, const std::string& name) {

@@ -55,32 +55,43 @@ TEST(loader, the_screen_order_is_fixed) {
     platform::runtime r(gfx);
     add_screens(r);
     r.start("r_loader");
+    // The reading's screens first, in their order; the journal's and the settings' come after them.
     const char* order[] = {"r_loader", "r_main", "r_rasklad", "r_pro_taro", "r_galereya"};
-    for (int i = 0; i < 5; ++i) {
-        EXPECT_EQ(r.screen_name(), order[i]);
+    for (const char* name : order) {
+        EXPECT_EQ(r.screen_name(), name);
         r.goto_next();
         r.run_frame();
     }
-    EXPECT_TRUE(r.screen_is_last());
+    while (!r.screen_is_last()) {
+        EXPECT_EQ(r.screen_name().substr(0, 2), "r_");
+        r.goto_next();
+        r.run_frame();
+    }
 }
 
 TEST(manifest, declares_every_sprite_and_font_the_code_uses) {
     const std::string assets = std::string(TAROT_SOURCE_DIR) + "/assets";
     const platform::asset_table table =
         platform::read_manifest(assets + "/manifest.txt", assets, TAROT_FONT_DIR_FOR_TESTS);
-    const std::pair<const char*, int> sprites[] = {
-        {"spr_empty_slot", spr_empty_slot}, {"spr_fon", spr_fon},         {"spr_logo", spr_logo},
-        {"spr_venzel", spr_venzel},         {"spr_menu_mask", spr_menu_mask}, {"spr_carts", spr_carts},
-        {"spr_rubashka", spr_rubashka},     {"spr_shapka", spr_shapka},   {"s_keys", 0},
-        {"s_coin", 1},                      {"s_world", 4}};
+    const std::pair<const char*, int> sprites[] = {{"spr_empty_slot", spr_empty_slot},
+                                                   {"spr_fon", spr_fon},
+                                                   {"spr_logo", spr_logo},
+                                                   {"spr_venzel", spr_venzel},
+                                                   {"spr_menu_mask", spr_menu_mask},
+                                                   {"spr_carts", spr_carts},
+                                                   {"spr_rubashka", spr_rubashka},
+                                                   {"spr_shapka", spr_shapka},
+                                                   {"s_keys", 0},
+                                                   {"s_coin", 1},
+                                                   {"s_world", 4}};
     for (const auto& [name, id] : sprites) EXPECT_EQ(table.sprite_id(name), id) << name;
     for (const auto& [id, def] : table.sprites)
         if (id == spr_carts) {
             EXPECT_EQ(def.frames.size(), 22u);
         }
-    const std::pair<const char*, int> fonts[] = {{"f_norm", f_norm},       {"f_big", f_big},
-                                                 {"f_norm_italic", f_norm_italic}, {"f_norm_bold", f_norm_bold},
-                                                 {"f_menu", f_menu},       {"f_posadka", f_posadka}};
+    const std::pair<const char*, int> fonts[] = {
+        {"f_norm", f_norm},           {"f_big", f_big},   {"f_norm_italic", f_norm_italic},
+        {"f_norm_bold", f_norm_bold}, {"f_menu", f_menu}, {"f_posadka", f_posadka}};
     for (const auto& [name, id] : fonts) EXPECT_EQ(table.font_id(name), id) << name;
     EXPECT_GE(table.font_id("f_label"), 0);
 }

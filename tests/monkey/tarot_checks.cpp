@@ -55,7 +55,8 @@ private:
         if (contents != backdrops) bad << "_pokaz_karti and _opisanie_karti are not a pair; ";
         if (pickers && backdrops) bad << "the picker and the viewer are open together; ";
         if (pickers && r.screen_name() != "r_rasklad") bad << "a picker on " << r.screen_name() << "; ";
-        if (backdrops && r.screen_name() != "r_rasklad" && r.screen_name() != "r_galereya")
+        if (backdrops && r.screen_name() != "r_rasklad" && r.screen_name() != "r_galereya" &&
+            r.screen_name() != "r_karta_dnya")
             bad << "a viewer on " << r.screen_name() << "; ";
     }
 
