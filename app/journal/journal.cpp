@@ -5,6 +5,7 @@
 #include "journal/journal.hpp"
 
 #include "journal/store.hpp"
+#include "platform/stop_signal.hpp"
 
 #include <atomic>
 #include <condition_variable>
@@ -173,10 +174,12 @@ struct journal::impl {
 
 journal::journal(options o) : m_(std::make_unique<impl>()) {
     m_->opts = std::move(o);
-    if (m_->opts.own_thread)
+    if (m_->opts.own_thread) {
+        const platform::stop_signals_blocked main_thread_only;  // a stop signal must reach the main thread
         m_->worker = std::thread([this] { m_->work(); });
-    else
+    } else {
         m_->open();
+    }
 }
 
 journal::~journal() {

@@ -3,6 +3,9 @@
 
 #include "content/journal_texts.hpp"
 #include "globals.hpp"
+#ifdef TAROT_JOURNAL
+#include "journal/app_journal.hpp"
+#endif
 #include "screens/knopka.hpp"
 #include "screens/rasklad.hpp"
 #include "screens/zametka.hpp"
@@ -10,7 +13,14 @@
 namespace tarot {
 namespace {
 
-void keep_note(const std::string& text) { zametka_rasklada = text; }
+// Kept with the reading the screen saved when its last card was laid.
+void keep_note(const std::string& text) {
+    if (text == zametka_rasklada) return;
+    zametka_rasklada = text;
+#ifdef TAROT_JOURNAL
+    if (!saved_reading_id.empty()) the_journal().set_note(saved_reading_id, text);
+#endif
+}
 
 }  // namespace
 

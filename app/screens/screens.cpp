@@ -1,6 +1,7 @@
 #include "screens/screens.hpp"
 
 #include "globals.hpp"
+#include "screens/dnevnik.hpp"
 #include "screens/galereya.hpp"
 #include "screens/karta_dnya.hpp"
 #include "screens/loader.hpp"
@@ -9,6 +10,7 @@
 #include "screens/pro_taro.hpp"
 #include "screens/rasklad.hpp"
 #include "screens/rasklad_knopki.hpp"
+#include "screens/zapis.hpp"
 
 namespace tarot {
 
@@ -17,7 +19,9 @@ void add_screens(platform::runtime& r) {
     r.add_screen("r_loader", [&r] { r.create<_loader>(0, 0); });
     r.add_screen("r_main", [&r] {
         r.create<_contr>(0, 0);
+#ifdef TAROT_JOURNAL
         place_menu_entries();
+#endif
     });
     r.add_screen("r_rasklad", [&r] {
         r.create<_contr_rasklad>(0, 0);
@@ -25,6 +29,9 @@ void add_screens(platform::runtime& r) {
     });
     r.add_screen("r_pro_taro", [&r] { r.create<_pro_taro>(0, 0); });
     r.add_screen("r_galereya", [&r] { r.create<_galereya_contr>(0, 0); });
+#ifdef TAROT_JOURNAL
+    r.add_screen("r_dnevnik", [&r] { r.create<_dnevnik_contr>(0, 0); });
+    r.add_screen("r_zapis", [&r] { r.create<_zapis_contr>(0, 0); });
     r.add_screen("r_karta_dnya", [&r] {
         r.create<_karta_dnya>(0, 0);
         place_karta_dnya_controls();
@@ -33,6 +40,7 @@ void add_screens(platform::runtime& r) {
         r.create<_nastroyki>(0, 0);
         place_nastroyki_controls();
     });
+#endif
 }
 
 }  // namespace tarot

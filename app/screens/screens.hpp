@@ -3,8 +3,8 @@
 
 namespace tarot {
 
-// The app's screens in their fixed order: r_loader, r_main, r_rasklad, r_pro_taro, r_galereya, each with
-// its controller placed on it.
+// The app's screens in their fixed order: r_loader, r_main, r_rasklad, r_pro_taro, r_galereya and, where
+// there is a journal, r_dnevnik and r_zapis, each with its controller placed on it.
 void add_screens(platform::runtime& r);
 
 // Draw depths: lower is drawn later, on top. The picker lies over the spread screen, the description viewer

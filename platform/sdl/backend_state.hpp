@@ -220,6 +220,7 @@ struct sdl_backend::impl {
     void make_soft_canvas();
     void size_soft_canvas();
     void present_soft();
+    SDL_Rect canvas_place(int ow, int oh) const;
     void output_size(int& w, int& h);
     void use_output(int w, int h);
     void bind();
@@ -248,6 +249,22 @@ struct sdl_backend::impl {
     const Uint32* finished_frame();
     void fill_soft_canvas(SDL_Color c);
     void window_extent(int& w, int& h);
+
+    // What of the shown frame reaches into the letterbox's bars (bars.cpp).
+    struct bar_layer {
+        sprite_rec* backdrop = nullptr;  // mirrored around the canvas; none: a fill of the whole output
+        int frame = 0;
+        double level = 0;
+        colour col = 0;
+        double alpha = 1;
+        bool blend = true;  // a fill blended over (a veil), or set (a clear)
+    };
+    std::vector<bar_layer> bar_layers();
+    // The bars around the canvas placed at `canvas_rect`: through the renderer onto the whole output, or
+    // by hand into an ARGB8888 surface of the output's size, leaving the canvas's place alone.
+    void draw_bars(const SDL_Rect& canvas_rect);
+    void paint_bars(SDL_Surface* out, const SDL_Rect& canvas_rect);
+    std::vector<Uint32> page_pixels;  // the browser's software output, bars and canvas
     point to_canvas(double wx, double wy);
 };
 

@@ -295,25 +295,44 @@ bool sdl_backend::impl::covers_canvas(const SDL_FRect& dst) const {
            dst.y + dst.h >= static_cast<float>(canvas_ph);
 }
 
+// Where the canvas goes in an output of ow x oh pixels: 1:1 between the bars, at whole pixels; scaled
+// only when the window changed size while the frame was drawn.
+SDL_Rect sdl_backend::impl::canvas_place(int ow, int oh) const {
+    const letterbox lb = fit_canvas(opts.canvas_w, opts.canvas_h, ow, oh);
+    return SDL_Rect{static_cast<int>(std::lround(lb.offset_x)), static_cast<int>(std::lround(lb.offset_y)),
+                    static_cast<int>(std::lround(opts.canvas_w * lb.scale)),
+                    static_cast<int>(std::lround(opts.canvas_h * lb.scale))};
+}
+
 // Software, windowed: the canvas goes 1:1 into the window's own surface, between the bars; scaled only
 // when the window changed size while the frame was drawn.
 void sdl_backend::impl::present_soft() {
 #ifdef TAROT_WEB_PAGE
-    // SDL's window surface in the browser has the page's CSS size, not its device pixels: the canvas goes
-    // onto the page's canvas as it is.
+    // SDL's window surface in the browser has the page's CSS size, not its device pixels: the canvas, and
+    // its bars, go onto the page's canvas as they are.
     int ow = 0, oh = 0;
     SDL_GetWindowSizeInPixels(window, &ow, &oh);
-    const letterbox lb = fit_canvas(opts.canvas_w, opts.canvas_h, ow, oh);
-    page::put_pixels(soft_pixels[static_cast<std::size_t>(drawing)].data(), canvas_pw, canvas_ph,
-                     static_cast<int>(std::lround(lb.offset_x)), static_cast<int>(std::lround(lb.offset_y)));
+    const SDL_Rect dst = canvas_place(ow, oh);
+    const Uint32* canvas_pixels = soft_pixels[static_cast<std::size_t>(drawing)].data();
+    if (dst.w != canvas_pw || dst.h != canvas_ph || (dst.w >= ow && dst.h >= oh))
+        return page::put_pixels(canvas_pixels, canvas_pw, canvas_ph, dst.x, dst.y);
+    // The bars and the canvas in one picture of the output's size.
+    page_pixels.assign(static_cast<std::size_t>(ow) * static_cast<std::size_t>(oh), 0xFF000000u);
+    surface_ptr out(
+        SDL_CreateRGBSurfaceWithFormatFrom(page_pixels.data(), ow, oh, 32, ow * 4, SDL_PIXELFORMAT_ARGB8888));
+    if (!out) return;
+    paint_bars(out.get(), dst);
+    for (int y = 0; y < canvas_ph; ++y)
+        std::copy_n(canvas_pixels + static_cast<std::size_t>(y) * static_cast<std::size_t>(canvas_pw), canvas_pw,
+                    page_pixels.begin() + static_cast<std::ptrdiff_t>((y + dst.y) * ow + dst.x));
+    page::put_pixels(page_pixels.data(), ow, oh, 0, 0);
 #else
     SDL_Surface* ws = SDL_GetWindowSurface(window);
     if (!ws) return;
     SDL_FillRect(ws, nullptr, SDL_MapRGB(ws->format, 0, 0, 0));
-    const letterbox lb = fit_canvas(opts.canvas_w, opts.canvas_h, ws->w, ws->h);
-    SDL_Rect dst{static_cast<int>(std::lround(lb.offset_x)), static_cast<int>(std::lround(lb.offset_y)),
-                 static_cast<int>(std::lround(opts.canvas_w * lb.scale)),
-                 static_cast<int>(std::lround(opts.canvas_h * lb.scale))};
+    SDL_Rect dst = canvas_place(ws->w, ws->h);  // SDL may clip it
+    if (ws->format->format == SDL_PIXELFORMAT_ARGB8888 || ws->format->format == SDL_PIXELFORMAT_RGB888)
+        paint_bars(ws, dst);
     if (dst.w == canvas_pw && dst.h == canvas_ph)
         SDL_BlitSurface(soft_canvas.get(), nullptr, ws, &dst);
     else
@@ -366,11 +385,8 @@ void sdl_backend::end_frame() {
     SDL_RenderClear(m.renderer);
     int ow = 0, oh = 0;
     SDL_GetRendererOutputSize(m.renderer, &ow, &oh);
-    // 1:1 between the bars, at whole pixels; scaled only when the window changed size during the frame.
-    const letterbox lb = fit_canvas(m.opts.canvas_w, m.opts.canvas_h, ow, oh);
-    const SDL_Rect dst{static_cast<int>(std::lround(lb.offset_x)), static_cast<int>(std::lround(lb.offset_y)),
-                       static_cast<int>(std::lround(m.opts.canvas_w * lb.scale)),
-                       static_cast<int>(std::lround(m.opts.canvas_h * lb.scale))};
+    const SDL_Rect dst = m.canvas_place(ow, oh);
+    m.draw_bars(dst);
     SDL_Texture* shown = m.canvas[static_cast<std::size_t>(m.drawing)].get();
     SDL_SetTextureScaleMode(
         shown, dst.w == m.canvas_pw && dst.h == m.canvas_ph ? SDL_ScaleModeNearest : SDL_ScaleModeLinear);

@@ -391,6 +391,34 @@ TAROT_AVX2 void blend_glyph_avx2(const blend_job& j) {
             if (cov[i]) blend_pixel(d[i], modulate ? div255(cov[i] * col.a) : cov[i], col);
     }
 }
+// Four pixels under a veil: div255(colour * a + pixel * (255 - a)) per channel, `add` holding colour * a + 128.
+TAROT_AVX2 inline __m256i veil_four(__m128i px, __m256i keep, __m256i add) {
+    const __m256i p = _mm256_mullo_epi16(_mm256_cvtepu8_epi16(px), keep);
+    return _mm256_mulhi_epu16(_mm256_add_epi16(p, add), _mm256_set1_epi16(257));
+}
+
+// Full coverage, as a filled rectangle has it: blend_glyph_avx2's sums without a coverage to read, eight
+// pixels at a time.
+TAROT_AVX2 void fill_rows_avx2(Uint8* row, int pitch, int n, int rows, SDL_Color col) {
+    const short a = col.a, ia = static_cast<short>(255 - col.a);
+    const auto k = [&](int c) { return static_cast<short>(c * a + 128); };
+    const __m256i add =
+        _mm256_setr_epi16(k(col.b), k(col.g), k(col.r), k(255), k(col.b), k(col.g), k(col.r), k(255), k(col.b),
+                          k(col.g), k(col.r), k(255), k(col.b), k(col.g), k(col.r), k(255));
+    const __m256i keep = _mm256_set1_epi16(ia);
+    for (int r = 0; r < rows; ++r, row += pitch) {
+        auto* d = reinterpret_cast<Uint32*>(row);
+        int i = 0;
+        for (; i + 8 <= n; i += 8) {
+            const __m256i px = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(d + i));
+            const __m256i lo = veil_four(_mm256_castsi256_si128(px), keep, add);
+            const __m256i hi = veil_four(_mm256_extracti128_si256(px, 1), keep, add);
+            _mm256_storeu_si256(reinterpret_cast<__m256i*>(d + i),
+                                _mm256_permute4x64_epi64(_mm256_packus_epi16(lo, hi), 0xD8));
+        }
+        for (; i < n; ++i) blend_pixel(d[i], col.a, col);
+    }
+}
 #undef TAROT_AVX2
 
 using blend_fn = void (*)(const blend_job&);
@@ -603,6 +631,8 @@ void fill_rows(Uint8* row, int pitch, int n, int rows, int room, SDL_Color col) 
     static thread_local std::vector<Uint8> full;
     if (full.size() < static_cast<std::size_t>(n) + 16) full.assign(static_cast<std::size_t>(n) + 16, 255);
 #ifdef TAROT_GLYPH_SIMD
+    static const bool avx2 = __builtin_cpu_supports("avx2");
+    if (avx2) return fill_rows_avx2(row, pitch, n, rows, col);
     static const blend_fn blend_glyph = pick_blend();
     blend_glyph(blend_job{row, pitch, full.data(), 0, n, rows, room, col});
 #else

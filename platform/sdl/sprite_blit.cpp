@@ -1,7 +1,8 @@
 // A sprite's pixels blended 1:1 onto the software canvas, as SDL's software blit of an ARGB8888 texture
 // with SDL_BLENDMODE_BLEND does (no colour or alpha modulation), to the bit: each colour channel becomes
 // d + (s - d) * a / 256 rounded down, alpha a + da * (255 - a) / 256, an opaque pixel is copied and a clear
-// one left alone. SDL does it one pixel at a time; four at a time here, opaque and clear runs skipped.
+// one left alone. SDL does it one pixel at a time; four or eight at a time here (SSE2, or AVX2 where the
+// processor has it), opaque and clear runs skipped.
 #include "sdl_internal.hpp"
 
 #include <algorithm>
@@ -71,6 +72,49 @@ void blend_row_sse2(Uint32* d, const Uint32* s, int n) {
     }
     blend_row_scalar(d + i, s + i, n - i);
 }
+
+#define TAROT_AVX2 __attribute__((target("avx2")))
+// blend_two on four pixels: the same sums in the same 16-bit lanes, twice as wide.
+TAROT_AVX2 inline __m256i blend_four(__m256i s, __m256i d, __m256i alpha_lane) {
+    __m256i a = _mm256_shufflelo_epi16(s, _MM_SHUFFLE(3, 3, 3, 3));
+    a = _mm256_shufflehi_epi16(a, _MM_SHUFFLE(3, 3, 3, 3));
+    const __m256i m1 = _mm256_sub_epi16(_mm256_sub_epi16(_mm256_set1_epi16(256), a),
+                                        _mm256_and_si256(alpha_lane, _mm256_set1_epi16(1)));
+    const __m256i m2 = _mm256_andnot_si256(alpha_lane, a);
+    const __m256i k = _mm256_and_si256(alpha_lane, a);
+    const __m256i sum = _mm256_add_epi16(_mm256_mullo_epi16(d, m1), _mm256_mullo_epi16(s, m2));
+    return _mm256_add_epi16(_mm256_srli_epi16(sum, 8), k);
+}
+
+// Eight pixels at a time. Unpacking and packing work within each 128-bit half, so the halves' pixels
+// come back in their places.
+TAROT_AVX2 void blend_row_avx2(Uint32* d, const Uint32* s, int n) {
+    const __m256i zero = _mm256_setzero_si256(), amask = _mm256_set1_epi32(static_cast<int>(0xFF000000u));
+    const __m256i alpha_lane = _mm256_setr_epi16(0, 0, 0, -1, 0, 0, 0, -1, 0, 0, 0, -1, 0, 0, 0, -1);
+    int i = 0;
+    for (; i + 8 <= n; i += 8) {
+        const __m256i sp = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(s + i));
+        const __m256i sa = _mm256_and_si256(sp, amask);
+        const __m256i is_opaque = _mm256_cmpeq_epi32(sa, amask), is_clear = _mm256_cmpeq_epi32(sa, zero);
+        if (_mm256_movemask_epi8(is_opaque) == -1) {
+            _mm256_storeu_si256(reinterpret_cast<__m256i*>(d + i), sp);
+            continue;
+        }
+        if (_mm256_movemask_epi8(is_clear) == -1) continue;
+        const __m256i dp = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(d + i));
+        const __m256i lo = blend_four(_mm256_unpacklo_epi8(sp, zero), _mm256_unpacklo_epi8(dp, zero), alpha_lane);
+        const __m256i hi = blend_four(_mm256_unpackhi_epi8(sp, zero), _mm256_unpackhi_epi8(dp, zero), alpha_lane);
+        __m256i out = _mm256_packus_epi16(lo, hi);
+        out = _mm256_blendv_epi8(out, sp, is_opaque);
+        out = _mm256_blendv_epi8(out, dp, is_clear);
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(d + i), out);
+    }
+    blend_row_sse2(d + i, s + i, n - i);
+}
+#undef TAROT_AVX2
+
+using row_fn = void (*)(Uint32*, const Uint32*, int);
+row_fn pick_row() { return __builtin_cpu_supports("avx2") ? blend_row_avx2 : blend_row_sse2; }
 #endif
 
 }  // namespace
@@ -93,6 +137,9 @@ void blend_sprite(SDL_Surface* dst, const SDL_Surface* src, int x, int y, bool t
     const int x0 = std::max(x, clip.x), y0 = std::max(y, clip.y);
     const int x1 = std::min(x + src->w, clip.x + clip.w), y1 = std::min(y + src->h, clip.y + clip.h);
     if (x0 >= x1 || y0 >= y1) return;
+#if defined(__x86_64__)
+    static const row_fn blend_row = pick_row();
+#endif
     thread_local std::vector<Uint32> reversed;  // a turned source row, read right to left
     for (int row = y0; row < y1; ++row) {
         auto* d = reinterpret_cast<Uint32*>(static_cast<Uint8*>(dst->pixels) + row * dst->pitch) + x0;
@@ -108,7 +155,7 @@ void blend_sprite(SDL_Surface* dst, const SDL_Surface* src, int x, int y, bool t
             s += x0 - x;
         }
 #if defined(__x86_64__)
-        blend_row_sse2(d, s, x1 - x0);
+        blend_row(d, s, x1 - x0);
 #else
         blend_row_scalar(d, s, x1 - x0);
 #endif

@@ -62,6 +62,23 @@ surface_ptr rasterise_svg(const svg_file& f, int w, int h) {
     return s;
 }
 
+// A level's sides are rounded one by one, as the canvas's are, and nanosvg fits the picture into that box
+// keeping its proportions: the side that rounded down more sets the scale, and the other side's last row
+// or column ends a fraction of a pixel short, part see-through. An opaque sprite (a backdrop) is made to
+// cover its whole box, so that nothing beneath shows through the canvas's last row; sprites with edges of
+// their own (a card's rounded corners) keep their antialiased edge.
+void fill_short_edge(SDL_Surface* s) {
+    auto* px = static_cast<Uint8*>(s->pixels);
+    const auto alpha = [&](int x, int y) -> Uint8& { return px[y * s->pitch + x * 4 + 3]; };
+    bool opaque_row = s->h >= 2, opaque_column = s->w >= 2;
+    for (int x = 0; x < s->w && opaque_row; ++x) opaque_row = alpha(x, s->h - 2) == 255;
+    for (int y = 0; y < s->h && opaque_column; ++y) opaque_column = alpha(s->w - 2, y) == 255;
+    if (opaque_row)
+        for (int x = 0; x < s->w; ++x) alpha(x, s->h - 1) = 255;
+    if (opaque_column)
+        for (int y = 0; y < s->h; ++y) alpha(s->w - 1, y) = 255;
+}
+
 surface_ptr typeset(const sprite_def& def, const text_layer& l, double scale, const font_source& fonts) {
     TTF_Font* font = fonts(l.font, scale);
     if (!font)
@@ -176,6 +193,7 @@ surface_ptr compose(const compose_job& job, layer_cache& cache) {
         }
         over(out.get(), picture.get(), l.x, l.y);
     }
+    fill_short_edge(out.get());
     return out;
 }
 

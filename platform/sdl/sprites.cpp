@@ -1,6 +1,7 @@
 // Sprites: composed at the scale they are drawn on screen, on a ladder of quarter octaves from s, and cached
 // up to the cap (see caches.cpp).
 #include "backend_state.hpp"
+#include "platform/stop_signal.hpp"
 
 #include <algorithm>
 #include <atomic>
@@ -210,6 +211,7 @@ void sdl_backend::impl::compose_kept_levels() {
     const std::size_t wanted =
         std::min<std::size_t>(todo.size(), std::max(1u, std::thread::hardware_concurrency()));
     try {
+        const stop_signals_blocked main_thread_only;  // a stop signal must reach the main thread's waits
         while (helpers.size() + 1 < wanted) helpers.emplace_back(work);
     } catch (const std::system_error&) {
         // fewer threads, or none: this one does the rest

@@ -11,6 +11,9 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+#include <vector>
+
 using namespace tarot;
 
 TEST(loader, sets_the_globals_builds_the_content_and_opens_the_menu_on_the_second_frame) {
@@ -55,15 +58,14 @@ TEST(loader, the_screen_order_is_fixed) {
     platform::runtime r(gfx);
     add_screens(r);
     r.start("r_loader");
-    // The reading's screens first, in their order; the journal's and the settings' come after them.
-    const char* order[] = {"r_loader", "r_main", "r_rasklad", "r_pro_taro", "r_galereya"};
-    for (const char* name : order) {
-        EXPECT_EQ(r.screen_name(), name);
-        r.goto_next();
-        r.run_frame();
-    }
-    while (!r.screen_is_last()) {
-        EXPECT_EQ(r.screen_name().substr(0, 2), "r_");
+    const std::vector<std::string> order = {"r_loader",  "r_main", "r_rasklad", "r_pro_taro", "r_galereya",
+#ifdef TAROT_JOURNAL
+                                            "r_dnevnik", "r_zapis", "r_karta_dnya", "r_nastroyki"
+#endif
+    };
+    for (std::size_t i = 0; i < order.size(); ++i) {
+        EXPECT_EQ(r.screen_name(), order[i]);
+        if (i + 1 == order.size()) break;
         r.goto_next();
         r.run_frame();
     }

@@ -56,7 +56,7 @@ private:
         if (pickers && backdrops) bad << "the picker and the viewer are open together; ";
         if (pickers && r.screen_name() != "r_rasklad") bad << "a picker on " << r.screen_name() << "; ";
         if (backdrops && r.screen_name() != "r_rasklad" && r.screen_name() != "r_galereya" &&
-            r.screen_name() != "r_karta_dnya")
+            r.screen_name() != "r_karta_dnya" && r.screen_name() != "r_zapis")
             bad << "a viewer on " << r.screen_name() << "; ";
     }
 
@@ -138,7 +138,9 @@ program tarot_program() {
     p.setup = [](platform::runtime& r) { tarot::add_screens(r); };
     p.make_checker = [] { return checker(tarot_checks{}); };
     p.home_screen = "r_main";
-    p.max_backs = 2;  // the description or the picker, then the spread screen itself
+    // The innermost layer (the description, the picker, a note, a confirmation), then the screen itself;
+    // a journal entry leads back through the journal.
+    p.max_backs = 3;
     p.back_quits = [](platform::runtime& r) { return r.screen_name() == "r_main" && tarot::menu == "start"; };
     p.odds.enter = p.odds.tab = p.odds.f1 = 1;
     return p;

@@ -42,7 +42,8 @@ struct outcome {
 // One run of the program, with its output in files of the folder. Ended by the test when it hangs.
 class process {
 public:
-    process(const fs::path& dir, std::vector<std::string> args) : dir_(dir) {
+    // env: NAME=VALUE settings added to the test's own environment.
+    process(const fs::path& dir, std::vector<std::string> args, std::vector<std::string> env = {}) : dir_(dir) {
         args.insert(args.begin(), TAROT_PROGRAM);
         std::vector<char*> argv;
         for (auto& a : args) argv.push_back(a.data());
@@ -54,7 +55,11 @@ public:
                                          0644);
         posix_spawn_file_actions_addopen(&files, 2, (dir / "stderr.txt").c_str(), O_WRONLY | O_CREAT | O_TRUNC,
                                          0644);
-        const int error = posix_spawn(&pid_, argv[0], &files, nullptr, argv.data(), environ);
+        std::vector<char*> envp;
+        for (char** e = environ; *e; ++e) envp.push_back(*e);
+        for (auto& e : env) envp.push_back(e.data());
+        envp.push_back(nullptr);
+        const int error = posix_spawn(&pid_, argv[0], &files, nullptr, argv.data(), envp.data());
         posix_spawn_file_actions_destroy(&files);
         if (error != 0) throw std::runtime_error("cannot start " + std::string(argv[0]));
     }
@@ -164,7 +169,8 @@ TEST_F(program_process, each_edge_ends_with_its_code_and_its_message) {
         std::function<std::vector<std::string>()> arguments;  // after --headless, preparing what they name
         std::function<void(process&)> meanwhile;              // while it runs: what waits, and the signal
         int code;
-        std::string says;  // a part of its standard error; empty: nothing at all
+        std::string says;                   // a part of its standard error; empty: nothing at all
+        std::vector<std::string> env = {};  // added to the environment
     };
     const std::string out = (dir / "out").string();
     const edge_case cases[] = {
@@ -191,6 +197,18 @@ TEST_F(program_process, each_edge_ends_with_its_code_and_its_message) {
              p.signal(SIGTERM);
          },
          143, "tarot: stopped by SIGTERM\n"},
+        {"a pipe as the script, with the composer's thread running",
+         [&] {
+             return std::vector<std::string>{"--script", fifo("script")};
+         },
+         [&](process& p) {
+             p.hold(open_other_end(dir / "script", O_WRONLY));
+             p.blocked_in(SYS_read);
+             p.signal(SIGTERM);
+         },
+         143,
+         "tarot: stopped by SIGTERM\n",
+         {"TAROT_COMPOSING=background"}},
         {"a closed terminal, while it waits for a line",
          [&] {
              return std::vector<std::string>{"--script", fifo("script")};
@@ -260,7 +278,7 @@ TEST_F(program_process, each_edge_ends_with_its_code_and_its_message) {
         SetUp();
         std::vector<std::string> args = c.arguments();
         args.insert(args.begin(), "--headless");
-        process p(dir, args);
+        process p(dir, args, c.env);
         if (c.meanwhile) c.meanwhile(p);
         const outcome o = p.finish();
         EXPECT_EQ(o.code, c.code) << o.err;

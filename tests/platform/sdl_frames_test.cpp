@@ -239,6 +239,82 @@ TEST_F(sdl_backend_test, a_target_changed_after_it_was_drawn_shows_as_it_was) {
 
 // ==== bad assets ===================================================================================
 
+// ==== the letterbox's bars ==========================================================================
+
+// A window drawn through the software path, whose output (the window's surface) can be read back.
+class sdl_soft_window_test : public sdl_window_test {
+protected:
+    void SetUp() override {
+        SDL_SetHint(SDL_HINT_RENDER_DRIVER, "software");
+        SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+        sdl_window_test::SetUp();
+    }
+    void TearDown() override {
+        sdl_window_test::TearDown();
+        SDL_ResetHint(SDL_HINT_RENDER_DRIVER);
+        SDL_ResetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION);
+    }
+    rgb out(int x, int y) {
+        SDL_Surface* ws = SDL_GetWindowSurface(window);
+        const auto* row = static_cast<const Uint8*>(ws->pixels) + y * ws->pitch;
+        Uint8 r = 0, g = 0, b = 0;
+        SDL_GetRGB(reinterpret_cast<const Uint32*>(row)[x], ws->format, &r, &g, &b);
+        return {r, g, b};
+    }
+};
+
+// The bars carry on what covers the canvas: the backdrop mirrored at the canvas's edge (its green edge
+// stripe shows again beside the edge, then its red), a veil over the whole canvas darkens them too, and
+// nothing else reaches them.
+TEST_F(sdl_soft_window_test, the_bars_mirror_the_backdrop_and_carry_full_canvas_veils) {
+    const std::string svg =
+        "<svg xmlns='http://www.w3.org/2000/svg' viewBox='0 0 720 1280'>"
+        "<rect width='360' height='1280' fill='#ff0000'/><rect x='360' width='360' height='1280' fill='#0000ff'/>"
+        "<rect width='40' height='1280' fill='#00ff00'/></svg>";
+    platform::sprite_def d;
+    d.name = "backdrop";
+    d.width = 720;
+    d.height = 1280;
+    d.frames = {{platform::svg_layer{write("backdrop.svg", svg), 0, 0, 720, 1280}}};
+    windowed->define_sprite(3, d);
+    SDL_SetWindowSize(window, 1000, 1000);  // the canvas at 0.78125, 563 px wide from x = 219
+    std::vector<platform::input_event> events;
+    windowed->poll_events(events);
+    struct frame_case {
+        const char* what;
+        std::function<void()> draw;
+        rgb beside_left, far_left, right;  // at x = 210, 20 and 990
+    };
+    const rgb in_green{0, 255, 0}, in_red{255, 0, 0}, in_blue{0, 0, 255}, none{0, 0, 0};
+    const frame_case cases[] = {
+        {"the backdrop", [&] { windowed->draw_sprite(3, 0, 0, 0, 1, 1, white, 1); }, in_green, in_red, in_blue},
+        {"the backdrop under a veil",
+         [&] {
+             windowed->draw_sprite(3, 0, 0, 0, 1, 1, white, 1);
+             windowed->fill_rect(0, 0, 720, 1280, black, 0.5);
+         },
+         {0, 128, 0},
+         {128, 0, 0},
+         {0, 0, 128}},
+        {"a picture and a box inside the canvas",
+         [&] {
+             windowed->draw_sprite(3, 0, 0, 0, 0.5, 0.5, white, 1);
+             windowed->fill_rect(0, 0, 700, 1280, red, 1);
+         },
+         none, none, none},
+        {"a clear", [&] { windowed->clear(indigo, 1); }, of(indigo), of(indigo), of(indigo)},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        windowed->begin_frame();
+        c.draw();
+        windowed->end_frame();
+        EXPECT_TRUE(out(210, 500).near(c.beside_left, 2)) << out(210, 500);
+        EXPECT_TRUE(out(20, 500).near(c.far_left, 2)) << out(20, 500);
+        EXPECT_TRUE(out(990, 500).near(c.right, 2)) << out(990, 500);
+    }
+}
+
 TEST_F(sdl_backend_test, unreadable_assets_throw_naming_the_file) {
     const auto expect_throw_naming = [](const std::string& file, auto&& f) {
         try {

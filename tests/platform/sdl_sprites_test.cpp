@@ -1,5 +1,6 @@
 // Sprites through the SDL backend, headless: where they land, how they are composed and clipped.
 #include "sdl_fixture.hpp"
+#include "sdl_internal.hpp"
 
 #include <chrono>
 #include <functional>
@@ -63,6 +64,38 @@ TEST_F(sdl_backend_test, sprites_are_composed_at_the_resolution_they_are_drawn) 
         int weak = 0;
         for (int x = 110; x < 180; ++x) weak += std::abs(at(x, 120).r - at(x + stripe, 120).r) < 200;
         EXPECT_EQ(weak, 0);
+    }
+}
+
+// A level's sides are rounded one by one: the picture still fills it to its last row and column, so that
+// an opaque backdrop lets nothing beneath it through its edges (with a uniform scale, 720 x 1280 at
+// 608 x 1081 would end 0.1 px short of the bottom). Single quotes and other attributes of the root stay.
+TEST_F(sdl_backend_test, a_picture_fills_its_level_to_the_last_row_and_column) {
+    using namespace platform::sdl::detail;
+    const std::string path = write("opaque.svg",
+                                   "<svg xmlns='http://www.w3.org/2000/svg' width='720' height='1280' "
+                                   "viewBox='0 0 720 1280' preserveAspectRatio='xMidYMid'><rect "
+                                   "width='720' height='1280' fill='#336699'/></svg>");
+    const svg_files files{{path, svg_file{path, read_svg(path), false}}};
+    platform::sprite_def d;
+    d.name = "opaque";
+    d.width = 720;
+    d.height = 1280;
+    d.frames = {{platform::svg_layer{path, 0, 0, 720, 1280}}};
+    layer_cache cache(1u << 20);
+    // 412 x 915 and 915 x 412 at 2.625, the picker's grid, a slot.
+    for (const double s : {1.50139, 0.84444, 0.14, 0.25}) {
+        SCOPED_TRACE(s);
+        const surface_ptr pic = compose(prepare_frame(d, 0, s, nullptr, files), cache);
+        ASSERT_EQ(pic->w, level_extent(720, s));
+        ASSERT_EQ(pic->h, level_extent(1280, s));
+        int clear = 0;
+        const auto alpha = [&](int x, int y) {
+            return static_cast<const Uint8*>(pic->pixels)[y * pic->pitch + x * 4 + 3];
+        };
+        for (int x = 0; x < pic->w; ++x) clear += alpha(x, pic->h - 1) != 255;
+        for (int y = 0; y < pic->h; ++y) clear += alpha(pic->w - 1, y) != 255;
+        EXPECT_EQ(clear, 0);
     }
 }
 

@@ -20,8 +20,8 @@ export async function launch() {
                            protocolTimeout: 120000});
 }
 
-export async function start_server(site, isolate = true) {
-  const server = await serve(site, '127.0.0.1', 0, null, isolate);
+export async function start_server(site, isolate = true, port = 0) {
+  const server = await serve(site, '127.0.0.1', port, null, isolate);
   return {server, base: `http://127.0.0.1:${server.address().port}/`};
 }
 
@@ -239,6 +239,19 @@ export function fresh_folder(dir) {
   rmSync(dir, {recursive: true, force: true});
   mkdirSync(dir, {recursive: true});
   return dir;
+}
+
+// The pixels of the rectangle (x, y, w, h) of a picture, as R, G, B bytes row after row.
+export function pixels(file, x, y, w, h) {
+  return execFileSync('convert', [file, '-crop', `${w}x${h}+${x}+${y}`, '+repage', '-depth', '8', 'rgb:-'], {maxBuffer: 1 << 28});
+}
+
+// Where the program puts its canvas in an output of ow x oh pixels: at its scale, centred, offsets rounded
+// half up, as the letterbox does.
+export function canvas_place(ow, oh, lw, lh) {
+  const s = Math.min(ow / lw, oh / lh);
+  const w = Math.round(lw * s), h = Math.round(lh * s);
+  return {x: Math.round((ow - lw * s) / 2), y: Math.round((oh - lh * s) / 2), w, h};
 }
 
 export function image_size(file) {

@@ -2,9 +2,11 @@
 //   node run.mjs SUITE --site DIR --tarot NATIVE_TAROT [--showcase NATIVE_SHOWCASE] --out DIR
 //   touch_reading  360 x 640 at DPR 2, by touch: a whole reading, the gallery, the about page, Back through
 //                  history (on the top menu it leaves the page); every stop's canvas the same, pixel for pixel, as the native headless run's
-//   phone_sizes    412 x 915 at DPR 2.625: letterboxed at the device's pixels, the same positions, and
-//                  a rotation to landscape and back that keeps the state
-//   offline        once loaded, the site starts and plays with its server gone
+//   phone_sizes    412 x 915 at DPR 2.625: letterboxed at the device's pixels, the same positions, the
+//                  bars carrying the sky and the viewer's veil (software canvas and WebGL), a rotation to
+//                  landscape and back that keeps the state, and no stray last rows in either
+//   offline        once loaded, the site starts and plays with its server gone; its index links only
+//                  what starts offline (the showcase once it has run)
 //   not_isolated   from a server without the isolation headers: the programs without threads
 //   first_entry    the page as its tab's first entry: Back on the top menu changes nothing; every Back
 //                  below it reaches the app, after leaving the page and coming back, and after a reload
@@ -16,7 +18,8 @@
 //   installable    Chromium's installability check of the app's page
 import {existsSync, readFileSync} from 'node:fs';
 import {join, resolve} from 'node:path';
-import {differing, fail, fresh_folder, image_size, launch, seed, session, sleep, start_server} from './browser.mjs';
+import {canvas_place, differing, fail, fresh_folder, image_size, launch, pixels, seed, session, sleep,
+        start_server} from './browser.mjs';
 
 const argv = process.argv.slice(2);
 const suite = argv[0];
@@ -83,6 +86,67 @@ async function to_pnb_spread(s) {
   await s.tap(360, 780);
   await s.tap(360, 780);
   await s.tap(360, 910);
+}
+
+// The bars of a page's picture of the app at 412 x 915: the whole bar is sky, not black, and where the
+// canvas's edge rows show only the backdrop (`mirrored`: the top, the bottom or both), the rows beside
+// them are those rows mirrored: the backdrop goes on. Gives the bars' mean level. `levels`: how far a
+// channel may be off, as WebGL's page picture is scaled by a fraction of a pixel.
+function expect_sky_bars(file, what, mirrored, levels = 2) {
+  const {w, h} = image_size(file);
+  const c = canvas_place(w, h, 720, 1280);
+  if (c.y < 100) fail(`${what}: no bars above and below the canvas (${JSON.stringify(c)} in ${w} x ${h})`);
+  const pairs = {top: [c.y - 1 - levels, c.y + levels], bottom: [c.y + c.h + levels, c.y + c.h - 1 - levels]};
+  for (const [bar, edge] of mirrored.map((m) => pairs[m])) {
+    const a = pixels(file, 0, bar, w, 1), b = pixels(file, 0, edge, w, 1);
+    let off = 0;
+    for (let i = 0; i < a.length; i++) off += Math.abs(a[i] - b[i]) > levels + 2;
+    if (off > a.length / 100) fail(`${what}: bar row ${bar} is not the mirror of canvas row ${edge} (${off} channels off)`);
+  }
+  const top = pixels(file, 0, 0, w, c.y), bottom = pixels(file, 0, c.y + c.h, w, h - c.y - c.h);
+  const mean = (p) => p.reduce((n, v) => n + v, 0) / p.length;
+  const blue = (p) => mean(p.filter((v, i) => i % 3 === 2));
+  console.log(`${what}: bars of mean ${mean(top).toFixed(1)} and ${mean(bottom).toFixed(1)}, blue ${blue(top).toFixed(1)} and ${blue(bottom).toFixed(1)}`);
+  if (!(blue(top) > 6 && blue(bottom) > 6)) fail(`${what}: the bars are black, not the sky`);
+  return (mean(top) + mean(bottom)) / 2;
+}
+
+// A backdrop's last row that lets through what lies beneath differs from the rows above it all along its
+// width, where the sky changes by a fraction of a level from row to row.
+function expect_no_stray_rows(file, what) {
+  const {w, h} = image_size(file);
+  const c = canvas_place(w, h, 720, 1280);
+  const row = (y) => pixels(file, c.x, y, c.w, 1);
+  const last = c.y + c.h - 1;
+  for (const y of [last, last - 1]) {
+    const a = row(y), b = row(y - 2);
+    let step = 0;
+    for (let i = 0; i < a.length; i++) step += a[i] - b[i];
+    step /= a.length;
+    console.log(`${what}: canvas row ${y} is ${step.toFixed(2)} levels from row ${y - 2} on average`);
+    if (Math.abs(step) > 1) fail(`${what}: canvas row ${y} stands out from the rows above it by ${step.toFixed(2)} levels`);
+  }
+}
+
+// The index page offline: every link it shows starts its program there, and the showcase is linked
+// exactly when it can start (`showcase_kept`), else shown as needing the network once.
+async function expect_offline_index(browser, page, base, showcase_kept) {
+  await page.goto(base + 'index.html');
+  await page.waitForFunction(() => document.getElementById('showcase').hidden !== document.getElementById('showcase-offline').hidden);
+  const links = await page.evaluate(() => [...document.querySelectorAll('a[href]')]
+                                           .filter((a) => a.offsetParent !== null).map((a) => a.href));
+  const note = await page.evaluate(() => !document.getElementById('showcase-offline').hidden);
+  console.log(`offline index: links ${links.map((l) => new URL(l).pathname).join(', ')}` + (note ? '; the showcase needs the network' : ''));
+  if (links.some((l) => l.endsWith('/showcase.html')) !== showcase_kept || note === showcase_kept)
+    fail(`offline, the index ${showcase_kept ? 'does not link' : 'links'} the showcase, which ${showcase_kept ? 'it kept' : 'never ran'}`);
+  for (const link of links) {
+    const p = await browser.newPage();
+    await p.setOfflineMode(true);
+    await p.goto(link + '?software');
+    await p.waitForFunction(() => typeof tarot_host !== 'undefined' && tarot_host.presents > 0, {timeout: 30000})
+      .catch(() => fail(`offline, the index links ${link}, which does not start`));
+    await p.close();
+  }
 }
 
 const suites = {
@@ -233,20 +297,13 @@ const suites = {
     if (m.w !== want_w || m.h !== want_h)
       fail(`the drawing buffer is ${m.w} x ${m.h}, not the page's size times its pixel ratio (${want_w} x ${want_h})`);
     await s.stop('menu');
+    const menu_bars = expect_sky_bars(join(out, 'browser_menu.png'), 'the menu', ['top', 'bottom']);
     await to_pnb_spread(s);
     await s.tap(140, 360);
     await s.stop('picker');
     const scene = await s.dump();
     const moved = scene_difference(small_scene, scene);
     if (moved) fail('the scene at 412 x 915 differs from the one at 360 x 640: ' + moved);
-    // Letterboxed: bars above and below the canvas, which fills the width.
-    const bars = await s.page.evaluate(() => {
-      const c = document.getElementById('canvas');
-      const g = c.getContext('2d');
-      const row = (y) => Array.from(g.getImageData(0, y, c.width, 1).data).some((v, i) => i % 4 !== 3 && v !== 0);
-      return {top: row(0), middle: row(c.height >> 1), bottom: row(c.height - 1)};
-    });
-    if (bars.top || bars.bottom || !bars.middle) fail('the canvas is not letterboxed between black bars: ' + JSON.stringify(bars));
     // Crisp: the very pixels of the native run at this output size.
     expect_same(s.compare_with_native(tarot, `${want_w}x${want_h}`), '412 x 915');
 
@@ -265,6 +322,26 @@ const suites = {
     const n = differing(join(out, 'before_rotation.png'), join(out, 'after_rotation.png'), join(out, 'diff_rotation.png'));
     console.log(`rotation: the picture after it differs in ${n} pixels`);
     if (n !== 0) fail('rotating the phone changed the picture');
+
+    // The viewer's veil darkens the bars with the sky, and its canvas's last rows run on from those above
+    // them, here and in landscape: no row shows what lies beneath the backdrop.
+    await s.tap(100, 360);   // a pick, grown
+    await s.tap(600, 1200);  // closes the picker; the slot's card opens the viewer
+    await s.tap(140, 360);
+    await s.canvas_png(join(out, 'viewer_page.png'));
+    const viewer_bars = expect_sky_bars(join(out, 'viewer_page.png'), 'the viewer', ['top']);
+    if (!(viewer_bars < menu_bars * 0.6)) fail(`the viewer's veil does not reach the bars (${viewer_bars} against ${menu_bars})`);
+    expect_no_stray_rows(join(out, 'viewer_page.png'), 'the viewer');
+    await s.page.setViewport({...big_phone, width: 915, height: 412, isLandscape: true});
+    await s.frames(20);
+    await s.canvas_png(join(out, 'viewer_landscape.png'));
+    expect_no_stray_rows(join(out, 'viewer_landscape.png'), 'the viewer in landscape');
+
+    // The same through WebGL, as users get it: the bars of the page as shown.
+    const gl = await app_session(browser, base, big_phone, '?inline_art&seed=' + seed);
+    await (await gl.page.$('#canvas')).screenshot({path: join(out, 'menu_webgl.png')});
+    expect_sky_bars(join(out, 'menu_webgl.png'), 'the menu on WebGL', ['top', 'bottom'], 4);
+    await gl.page.close();
     if (s.errors.length) fail('the page reported errors: ' + s.errors.join('; '));
   },
 
@@ -289,6 +366,20 @@ const suites = {
     await s.stop('reading');
     if (s.errors.length) fail('the page reported errors: ' + s.errors.join('; '));
     expect_same(s.compare_with_native(tarot), 'offline');
+
+    // The index, offline, before the showcase ever ran: it links only what starts, and says what the
+    // showcase needs. Once the showcase has run online, the offline index links it, and it starts.
+    await expect_offline_index(browser, s.page, base, false);
+    const again = await start_server(site, true, new URL(base).port);
+    await s.page.setOfflineMode(false);
+    const online = await browser.newPage();
+    await online.goto(base + 'showcase.html?software');
+    await online.waitForFunction(() => typeof tarot_host !== 'undefined' && tarot_host.presents > 0, {timeout: 30000});
+    await online.close();
+    await new Promise((r) => again.server.close(r));
+    again.server.closeAllConnections?.();
+    await s.page.setOfflineMode(true);
+    await expect_offline_index(browser, s.page, base, true);
   },
 
   async not_isolated(browser) {
