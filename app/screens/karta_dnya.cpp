@@ -41,15 +41,21 @@ void _karta_dnya::on_create() {
 }
 
 void _karta_dnya::on_update() {
-    check_karta_dnya(platform::now());
-    const day_card& d = karta_dnya();
-    if (d.card < 0 || d.card == card) return;
+    day_card d;
+    if (karta_dnya_iz_dnevnika && !karta_dnya_iz_dnevnika->cards.empty()) {
+        const journal::entry& e = *karta_dnya_iz_dnevnika;
+        d = {"", e.cards[0].card, e.utc_ms, e.offset_min, true};
+    } else {
+        check_karta_dnya(platform::now());
+        d = karta_dnya();
+    }
+    if (d.card < 0 || d.card >= static_cast<int>(tekst_dnya.size()) || d.card == card) return;
     card = d.card;
     image_index = card;
     const std::string when = journal_text::local_date(d.utc_ms, d.offset_min);
     date_ = small_label(when.substr(0, when.find(',')));
     text_ = ts_font(f_norm) + ts_colour(ivory) + tekst_dnya[static_cast<std::size_t>(card)];
-    karta_dnya_looked_at();
+    if (!karta_dnya_iz_dnevnika) karta_dnya_looked_at();
 }
 
 void _karta_dnya::on_draw() {
@@ -73,7 +79,8 @@ void _karta_dnya::on_key_release(int key) {
         r.destroy_all<_pokaz_karti>();
         r.destroy_all<_opisanie_karti>();
     } else {
-        r.goto_screen("r_main");
+        r.goto_screen(karta_dnya_iz_dnevnika ? "r_dnevnik" : "r_main");
+        karta_dnya_iz_dnevnika.reset();
     }
 }
 

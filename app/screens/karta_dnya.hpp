@@ -1,11 +1,17 @@
 #pragma once
 // Today's card, r_karta_dnya: the card large, its name, the date and its text for the day, and a way into
 // its full description (the viewer, over this screen). Reached from the top menu's КАРТА ДНЯ.
+#include "journal/journal.hpp"
 #include "platform/runtime.hpp"
 
+#include <optional>
 #include <string>
 
 namespace tarot {
+
+// A day's card opened from the journal: the screen shows that day's and Back returns to the journal.
+// Empty for today's, from the top menu.
+inline std::optional<journal::entry> karta_dnya_iz_dnevnika;
 
 struct _karta_dnya : platform::object {
     int card = -1;  // the day's card, -1 while the journal has not answered yet
