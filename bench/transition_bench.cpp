@@ -62,8 +62,8 @@ double ms_since(clock_type::time_point t0) {
     return std::chrono::duration<double, std::milli>(clock_type::now() - t0).count();
 }
 
-// The commands of a script one frame each: a tap is its press frame and its release frame, a wait its
-// frames one by one, as play_script runs them.
+// The commands of a script one frame each, up to its quit: a tap is its press frame and its release
+// frame, a wait its frames one by one, as play_script runs them.
 std::vector<std::vector<platform::script_command>> frame_by_frame(const std::string& script) {
     using k = platform::script_command::kind;
     std::vector<std::vector<platform::script_command>> out;
@@ -78,6 +78,8 @@ std::vector<std::vector<platform::script_command>> frame_by_frame(const std::str
             auto one = c;
             one.number = 1;
             for (int i = 0; i < c.number; ++i) out.push_back({one});
+        } else if (c.type == k::quit) {
+            break;  // the script's own end
         } else if (c.type != k::shot && c.type != k::dump) {
             out.push_back({c});
         }

@@ -3,9 +3,9 @@
 //                 fetches included
 //   first frame   navigation to the first frame of the menu, median of 10 cold visits, beside the native
 //                 program's start-up to its first menu frame (headless, median of 10)
-//   frame times   while the picker is dragged and while a picked card grows: the program's work per frame
-//                 (its frame log) and the page's frame intervals, p50 / p99 / worst, on WebGL and on the
-//                 software canvas
+//   frame times   while the picker is dragged and while a picked card grows (its ten frames, checked to
+//                 have reached the card's full size, each presented): the program's work per frame (its
+//                 frame log) and the frame intervals, p50 / p99 / worst, on WebGL and on the software canvas
 //   wasm tests    each test program under node against its native build
 //   node bench/web_figures.mjs --site build-web/site --tarot build/app/tarot --native build --wasm build-wasm
 import {spawnSync} from 'node:child_process';
@@ -120,12 +120,26 @@ for (const query of ['', 'software&']) {
       await s.drag(360, 500, 1100);
     }
   });
-  const grow = await intervals(async () => {
-    await s.tap(100, 360);
-  });
+  // A pick's growth: from the frame that takes the tap, 0.1 + 0.05 a frame up to 0.6, ten frames. The
+  // program's frames are told apart by the page's frame count when the finger lifts; the run counts only
+  // if the card reached its full size in them, every one of them presented.
+  const frames_now = async () => {
+    const [log, frames] = await Promise.all([frames_so_far(), page.evaluate(() => tarot_host.frames)]);
+    return log[log.length - 1][0] - frames;  // the log's frame numbers less the page's
+  };
+  await page.evaluate(() => addEventListener('touchend', () => { window.lifted_at = tarot_host.frames; }, {capture: true}));
+  const offset = await frames_now();
+  await s.tap(100, 360);
+  const picked = (await s.dump()).objects.find((o) => o.type === '_kards' && o.fields.vibrali === 1);
+  if (!picked || Math.abs(picked.fields.scl - 0.6) > 1e-9) throw new Error('the growth did not play to its end');
+  const tapped = (await page.evaluate(() => window.lifted_at)) + offset + 1;
+  const grown = (await frames_so_far()).filter((l) => l[0] >= tapped && l[0] < tapped + 10);
+  if (grown.length !== 10 || grown.some((l) => l[2] !== 1)) throw new Error('the growth did not present each of its ten frames');
+  const grow = {work: grown.map((l) => l[3]), gaps: grown.slice(1).map((l, i) => l[1] - grown[i][1])};
   const path = query ? 'software canvas' : 'WebGL';
   console.log(`frames dragging the picker, ${path}: work ${spread(drag.work)}; intervals ${spread(drag.gaps)}`);
-  console.log(`frames while the card grows, ${path}: work ${spread(grow.work)}; intervals ${spread(grow.gaps)}`);
+  console.log(`frames while the card grows, ${path}: work ${spread(grow.work)}; intervals ${spread(grow.gaps)}, ` +
+              `${grow.gaps.filter((g) => g > 33.4).length} over 33 ms (goal: none)`);
   await page.close();
 }
 console.log('  (work: the program\'s frame, input to presenting, from its frame log; intervals: between the page\'s');

@@ -26,6 +26,7 @@ stop_all() {
 }
 trap 'stop_all; rm -rf "$work"' EXIT
 export TAROT_RANDOM_SEED=${TAROT_RANDOM_SEED:-424242}
+export TAROT_DATA_DIR=$work/data  # readings laid while measuring stay out of the user's journal
 failed=0
 
 frames() { wc -l < "$log"; }

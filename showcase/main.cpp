@@ -39,7 +39,7 @@ const char* const tour =
 
 int main(int argc, char** argv) {
     platform::program_def def;
-    def.name = "showcase";
+    def.name = "tarot-showcase";
     def.title = "Showcase";
     def.manifest = "showcase/manifest.txt";
     def.first_screen = "r_test";

@@ -12,6 +12,7 @@
 #include <deque>
 #include <mutex>
 #include <random>
+#include <set>
 #include <thread>
 
 namespace tarot::journal {
@@ -35,6 +36,7 @@ struct journal::impl {
 
     mutable std::mutex said_m;
     std::vector<std::string> said;
+    std::set<std::string> told_on_opening;  // the SQLite thread's
     std::atomic<bool> read_only{false}, on_disk{false};
 
     void tell(std::string text) {
@@ -42,19 +44,24 @@ struct journal::impl {
         said.push_back(std::move(text));
     }
 
-    void open() {
+    void open(bool first = true) {
         std::vector<std::string> messages;
-        db = std::make_unique<store>(opts.folder, messages);
+        db = std::make_unique<store>(opts.folder, messages, migrations(), first);
         read_only = db->read_only();
         on_disk = db->on_disk();
-        for (auto& t : messages) tell(std::move(t));
+        // Opened again before writes, a journal still read-only or still unopenable is not told twice.
+        for (auto& t : messages)
+            if (told_on_opening.insert(t).second) tell(std::move(t));
+    }
+
+    void reopen_for_writes() {
+        if (!opts.reopen_before_writes || opts.folder.empty()) return;
+        db.reset();
+        open(false);
     }
 
     void run_one(job& j) {
-        if (j.writes && opts.reopen_before_writes && !opts.folder.empty()) {
-            db.reset();
-            open();
-        }
+        if (j.writes) reopen_for_writes();
         j.run(*db);
     }
 
@@ -86,6 +93,7 @@ struct journal::impl {
             if (!held) return;  // called twice
             running = true;
         }
+        reopen_for_writes();  // once for the writes let through together
         for (;;) {
             job j;
             {
@@ -97,7 +105,7 @@ struct journal::impl {
                 j = std::move(jobs.front());
                 jobs.pop_front();
             }
-            run_one(j);
+            j.run(*db);
         }
         finish_job();
         pump();
@@ -259,14 +267,20 @@ pending<std::vector<entry>> journal::everything() {
 }
 
 std::string new_id() {
+    // Seeded once from the system's entropy: the ids only need to differ, between runs and devices too,
+    // and a frame that saves should not wait on the entropy device.
     static std::mutex m;
-    static std::random_device device;
-    std::lock_guard lock(m);
+    static std::mt19937_64 generator = [] {
+        std::random_device device;
+        std::seed_seq seed{device(), device(), device(), device(), device(), device(), device(), device()};
+        return std::mt19937_64(seed);
+    }();
     static const char* const hex = "0123456789abcdef";
+    std::lock_guard lock(m);
     std::string id;
-    for (int i = 0; i < 4; ++i) {
-        std::uint32_t v = device();
-        for (int k = 0; k < 8; ++k, v >>= 4) id += hex[v & 15];
+    for (int i = 0; i < 2; ++i) {
+        std::uint64_t v = generator();
+        for (int k = 0; k < 16; ++k, v >>= 4) id += hex[v & 15];
     }
     return id;
 }

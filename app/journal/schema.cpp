@@ -27,6 +27,8 @@ const std::vector<migration>& migrations() {
          "  card INTEGER NOT NULL CHECK (card BETWEEN 0 AND 21),"
          "  reversed INTEGER NOT NULL DEFAULT 0 CHECK (reversed IN (0, 1)),"
          "  PRIMARY KEY (entry, position)) WITHOUT ROWID;"
+         // Statistics count the cards from this index alone.
+         "CREATE INDEX cards_by_card ON cards (card);"
          "CREATE TABLE settings (key TEXT PRIMARY KEY NOT NULL, value TEXT NOT NULL) WITHOUT ROWID;"},
     };
     return steps;

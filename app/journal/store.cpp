@@ -127,17 +127,19 @@ std::string store::error_text() const {
 
 namespace {
 
-// Looks at the file through db, which is open on it for reading and writing.
-verdict inspect(sqlite3* db, int newest_version, std::string& reason) {
+// Looks at the file through db, which is open on it for reading and writing: every page, or only its
+// header and schema.
+verdict inspect(sqlite3* db, int newest_version, bool every_page, std::string& reason) {
     sqlite3_busy_timeout(db, 5000);
     sqlite3_stmt* s = nullptr;
-    int rc = sqlite3_prepare_v2(db, "PRAGMA quick_check(1)", -1, &s, nullptr);
-    std::string check;
+    int rc =
+        sqlite3_prepare_v2(db, every_page ? "PRAGMA quick_check(1)" : "PRAGMA schema_version", -1, &s, nullptr);
+    std::string check = "ok";
     if (rc == SQLITE_OK) {
         rc = sqlite3_step(s);
         if (rc == SQLITE_ROW) {
             const auto* t = reinterpret_cast<const char*>(sqlite3_column_text(s, 0));
-            check = t ? t : "";
+            if (every_page) check = t ? t : "";
             rc = SQLITE_OK;
         }
     }
@@ -190,17 +192,18 @@ std::string move_aside(const std::string& path, std::string& why) {
 
 }  // namespace
 
+// On failure db_ stays, for the error text; the destructor closes it.
 bool store::open_file(const std::string& path, bool writable) {
     const int flags = writable ? SQLITE_OPEN_READWRITE : SQLITE_OPEN_READONLY;
-    if (sqlite3_open_v2(path.c_str(), &db_, flags, nullptr) == SQLITE_OK) return true;
-    return false;  // db_ stays for the error text; the destructor closes it
+    return sqlite3_open_v2(path.c_str(), &db_, flags, nullptr) == SQLITE_OK;
 }
 
 void store::open_memory() {
     sqlite3_open_v2(":memory:", &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
 }
 
-store::store(const std::string& folder, std::vector<std::string>& messages, const std::vector<migration>& steps) {
+store::store(const std::string& folder, std::vector<std::string>& messages, const std::vector<migration>& steps,
+             bool check_every_page) {
     const int newest = steps.empty() ? 0 : steps.back().to;
     if (folder.empty()) {
         open_memory();
@@ -226,7 +229,7 @@ store::store(const std::string& folder, std::vector<std::string>& messages, cons
     std::string reason;
     verdict v = verdict::failed;
     if (open_file(path, true))
-        v = inspect(db_, newest, reason);
+        v = inspect(db_, newest, check_every_page, reason);
     else
         reason = error_text();
     if (v == verdict::damaged || v == verdict::foreign) {
@@ -290,23 +293,31 @@ std::string store::prepare_and_migrate(const std::vector<migration>& steps) {
     if (sqlite3_exec(db_, "PRAGMA journal_mode = DELETE; PRAGMA synchronous = FULL; PRAGMA foreign_keys = ON",
                      nullptr, nullptr, nullptr) != SQLITE_OK)
         return error_text();
-    sqlite3_stmt* s = nullptr;
-    long long version = 0;
-    if (sqlite3_prepare_v2(db_, "PRAGMA user_version", -1, &s, nullptr) == SQLITE_OK &&
-        sqlite3_step(s) == SQLITE_ROW)
-        version = sqlite3_column_int64(s, 0);
-    sqlite3_finalize(s);
+    const auto version = [&] {
+        sqlite3_stmt* s = nullptr;
+        long long v = 0;
+        if (sqlite3_prepare_v2(db_, "PRAGMA user_version", -1, &s, nullptr) == SQLITE_OK &&
+            sqlite3_step(s) == SQLITE_ROW)
+            v = sqlite3_column_int64(s, 0);
+        sqlite3_finalize(s);
+        return v;
+    };
     for (const migration& m : steps) {
-        if (m.to <= version) continue;
-        const std::string sql = std::string("BEGIN IMMEDIATE;") + m.sql +
-                                "; PRAGMA user_version = " + std::to_string(m.to) +
-                                "; PRAGMA application_id = " + std::to_string(application_id) + "; COMMIT;";
-        if (sqlite3_exec(db_, sql.c_str(), nullptr, nullptr, nullptr) != SQLITE_OK) {
-            std::string why = error_text();
-            sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
+        if (m.to <= version()) continue;
+        // The version is read again inside the step's transaction: another instance of the app that opened
+        // the same new file at the same moment may have taken the step meanwhile.
+        std::string why;
+        if (sqlite3_exec(db_, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr) != SQLITE_OK) return error_text();
+        if (m.to > version()) {
+            const std::string sql = std::string(m.sql) + "; PRAGMA user_version = " + std::to_string(m.to) +
+                                    "; PRAGMA application_id = " + std::to_string(application_id);
+            if (sqlite3_exec(db_, sql.c_str(), nullptr, nullptr, nullptr) != SQLITE_OK) why = error_text();
+        }
+        if (why.empty() && sqlite3_exec(db_, "COMMIT", nullptr, nullptr, nullptr) != SQLITE_OK) why = error_text();
+        if (!why.empty()) {
+            if (!sqlite3_get_autocommit(db_)) sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
             return why;
         }
-        version = m.to;
     }
     st_ = std::make_unique<statements>(db_);
     return {};
@@ -457,27 +468,31 @@ std::string store::card_counts(bool with_day_cards, card_stats& out) {
     out = {};
     for (int c = 0; c < 22; ++c) out.cards.push_back({c, 0});
     if (!unusable_.empty()) return unusable_;
-    const std::int64_t all = with_day_cards ? 1 : 0;
-    {
-        sqlite3_stmt* s = st_->get(
-            "SELECT c.card, count(*) FROM cards c JOIN entries e ON e.n = c.entry"
-            " WHERE ?1 OR e.kind <> 'day_card' GROUP BY c.card");
+    // Every card counted straight from its table, then today's cards taken off when they are left out:
+    // they are one a day at most, so that join stays small however long the journal grows.
+    const auto add = [&](const char* sql, int sign) -> std::string {
+        sqlite3_stmt* s = st_->get(sql);
         if (!s) return error_text();
         query q(s);
-        q.bind(1, all);
         int rc;
         while ((rc = q.step()) == SQLITE_ROW)
             if (const auto card = q.integer(0); card >= 0 && card < 22)
-                out.cards[static_cast<std::size_t>(card)].count = static_cast<int>(q.integer(1));
-        if (rc != SQLITE_DONE) return error_text();
-    }
+                out.cards[static_cast<std::size_t>(card)].count += sign * static_cast<int>(q.integer(1));
+        return rc == SQLITE_DONE ? std::string() : error_text();
+    };
+    if (std::string why = add("SELECT card, count(*) FROM cards GROUP BY card", 1); !why.empty()) return why;
+    if (!with_day_cards)
+        if (std::string why = add("SELECT c.card, count(*) FROM entries e JOIN cards c ON c.entry = e.n"
+                                  " WHERE e.kind = 'day_card' GROUP BY c.card",
+                                  -1);
+            !why.empty())
+            return why;
     {
-        sqlite3_stmt* s = st_->get("SELECT count(*) FROM entries WHERE ?1 OR kind <> 'day_card'");
+        sqlite3_stmt* s = st_->get("SELECT count(*), count(*) FILTER (WHERE kind = 'day_card') FROM entries");
         if (!s) return error_text();
         query q(s);
-        q.bind(1, all);
         if (q.step() != SQLITE_ROW) return error_text();
-        out.entries = static_cast<int>(q.integer(0));
+        out.entries = static_cast<int>(q.integer(0) - (with_day_cards ? 0 : q.integer(1)));
     }
     std::stable_sort(out.cards.begin(), out.cards.end(),
                      [](const card_count& a, const card_count& b) { return a.count > b.count; });

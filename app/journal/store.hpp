@@ -25,9 +25,10 @@ const std::vector<migration>& migrations();
 class store {
 public:
     // Opens the journal in folder (in memory when empty). Problems are appended to messages; a store that
-    // could not open at all answers every call with `unusable`.
+    // could not open at all answers every call with `unusable`. The first open of a run checks every page
+    // of the file (a few ms for 10,000 readings); opening again before a write checks its header only.
     store(const std::string& folder, std::vector<std::string>& messages,
-          const std::vector<migration>& steps = migrations());
+          const std::vector<migration>& steps = migrations(), bool check_every_page = true);
     ~store();
     store(const store&) = delete;
     store& operator=(const store&) = delete;

@@ -5,6 +5,10 @@
 #include "engine/markup.hpp"
 #include "engine/render.hpp"
 #include "globals.hpp"
+#ifdef TAROT_JOURNAL
+#include "journal/app_journal.hpp"
+#include "platform/clock.hpp"
+#endif
 #include "platform/ads.hpp"
 #include "platform/draw.hpp"
 #include "screens/card_face.hpp"
@@ -55,10 +59,32 @@ void _contr_rasklad::all_filled_test() {
                 if (slot->nmb >= 0 && slot->nmb < static_cast<int>(reversed.size()))
                     reversed[static_cast<std::size_t>(slot->nmb)] = slot->perevernuta == 1;
             list_lines_ = interpretation_lines(*chosen, reversed);
+#ifdef TAROT_JOURNAL
+            save_reading();
+#endif
         }
     }
     vibrano = 0;
 }
+
+#ifdef TAROT_JOURNAL
+// The reading is kept the moment it is whole: its time, its spread, and each position's card in order,
+// turned or not.
+// The journal's own thread does the writing in a window, so this frame only hands it over.
+void _contr_rasklad::save_reading() const {
+    journal::entry e;
+    const platform::wall_time now = platform::now();
+    e.utc_ms = now.utc_ms;
+    e.offset_min = now.offset_min;
+    e.spread_id = rasklad;
+    e.title_markup = vibranniy_rasklad;
+    e.title = menu_label_plain(vibranniy_rasklad);
+    e.cards.resize(chosen->positions.size());
+    for (int i = 0; const auto* slot = platform::rt().nth<_posadka>(i); ++i)
+        e.cards.at(static_cast<std::size_t>(slot->nmb)) = {slot->card, slot->perevernuta == 1};
+    saved_reading_id = the_journal().save(std::move(e)).id;
+}
+#endif
 
 void _contr_rasklad::on_key_release(int key) {
     if (key != platform::key_back) return;

@@ -20,11 +20,13 @@ struct _contr_rasklad : platform::object {
     void on_draw() override;
     void on_key_release(int key) override;
 
-    // Counts the filled slots; when all are, the hint gives way to the interpretation list.
+    // Counts the filled slots; when all are, the hint gives way to the interpretation list and the reading
+    // is saved in the journal.
     void all_filled_test();
 
     const spread* chosen = nullptr;  // rasklad's row of the spread table; nullptr for an unknown id
 private:
+    void save_reading() const;
     std::vector<std::string> list_lines_;  // the interpretation list, one markup line per position
 };
 

@@ -1,6 +1,9 @@
 #include "screens/screens.hpp"
 
 #include "globals.hpp"
+#ifdef TAROT_JOURNAL
+#include "journal/app_journal.hpp"
+#endif
 #include "screens/dnevnik.hpp"
 #include "screens/galereya.hpp"
 #include "screens/karta_dnya.hpp"
@@ -16,6 +19,14 @@ namespace tarot {
 
 void add_screens(platform::runtime& r) {
     r.set_globals(describe_globals);
+#ifdef TAROT_JOURNAL
+    // The journal opens as the app starts, and what it has to tell (a file set aside, a save that failed)
+    // is shown on the frame after it happens, whichever screen is up.
+    open_journal();
+    r.each_frame([&r] {
+        for (const std::string& message : the_journal().take_messages()) r.gfx().show_message(message);
+    });
+#endif
     r.add_screen("r_loader", [&r] { r.create<_loader>(0, 0); });
     r.add_screen("r_main", [&r] {
         r.create<_contr>(0, 0);

@@ -2,6 +2,9 @@
 #include "content/content.hpp"
 #include "content/deck.hpp"
 #include "content/spreads.hpp"
+#ifdef TAROT_JOURNAL
+#include "journal/app_journal.hpp"
+#endif
 #include "platform/random.hpp"
 #include "reading_fixture.hpp"
 #include "screens/opisanie_karti.hpp"
@@ -328,6 +331,55 @@ TEST_F(reading, a_laid_cards_position_number_sits_on_a_dark_badge) {
         }
 }
 
+#ifdef TAROT_JOURNAL
+// The journal keeps each reading the moment it is whole, and nothing of one left half-done.
+TEST_F(reading, a_finished_reading_is_saved_once_with_its_cards_in_position_order) {
+    for (const spread& s : spreads()) {
+        SCOPED_TRACE(std::string(s.id));
+        open(std::string(s.id));
+        const std::size_t before = the_journal().everything().wait().size();
+        // Filled last slot first, so that the order of picking is not the order of positions.
+        for (std::size_t i = s.positions.size(); i-- > 1;) fill(i, static_cast<int>(i));
+        EXPECT_EQ(the_journal().everything().wait().size(), before);
+        fill(0, 0);
+        ASSERT_EQ(the_journal().everything().wait().size(), before + 1);
+        const std::optional<journal::entry> found = the_journal().find(saved_reading_id).wait();
+        ASSERT_TRUE(found);
+        const journal::entry& e = *found;
+        EXPECT_EQ(e.kind, journal::kind_reading);
+        EXPECT_EQ(e.spread_id, s.id);
+        ASSERT_EQ(e.cards.size(), s.positions.size());
+        const auto placed = slots();
+        for (std::size_t k = 0; k < placed.size(); ++k) EXPECT_EQ(e.cards[k].card, placed[k]->card);
+        // Looking at a card and closing it is no second save.
+        tap(placed[0]->x, placed[0]->y);
+        frames(2);
+        back();
+        frames(1);
+        EXPECT_EQ(the_journal().everything().wait().size(), before + 1);
+        back();
+        frames(1);
+    }
+    open(std::string(spreads().back().id));  // a spread of more than one position, left after one pick
+    ASSERT_GT(slots().size(), 1u);
+    fill(0, 0);
+    back();
+    frames(1);
+    EXPECT_EQ(the_journal().everything().wait().size(), spreads().size());
+}
+
+TEST_F(reading, the_saved_title_is_the_menu_label_as_plain_text_and_as_drawn) {
+    play("tap 360 780\ntap 360 780\ntap 360 910\nwait 1");  // ГАДАТЬ, СИТУАЦИЯ, ПРОШЛОЕ-НАСТОЯЩЕЕ-БУДУЩЕЕ
+    ASSERT_EQ(r.screen_name(), "r_rasklad");
+    fill_all();
+    const std::optional<journal::entry> e = the_journal().find(saved_reading_id).wait();
+    ASSERT_TRUE(e);
+    EXPECT_EQ(e->title, "ПРОШЛОЕ-НАСТОЯЩЕЕ-БУДУЩЕЕ");
+    EXPECT_EQ(e->title_markup, vibranniy_rasklad);
+    EXPECT_EQ(e->title_markup, title_markup(e->title));  // an imported title looks the same
+}
+#endif
+
 TEST_F(reading, reversed_cards_come_out_turned_noted_in_the_list_and_read_reversed_first) {
     perevernutye_karty = true;
     platform::random_fix(31);
@@ -341,6 +393,12 @@ TEST_F(reading, reversed_cards_come_out_turned_noted_in_the_list_and_read_revers
     }
     ASSERT_GT(reversed, 0) << "this seed lays reversed cards";
     ASSERT_LT(reversed, static_cast<int>(slots().size())) << "and upright ones";
+#ifdef TAROT_JOURNAL
+    const std::optional<journal::entry> saved = the_journal().find(saved_reading_id).wait();
+    ASSERT_TRUE(saved);
+    for (auto* slot : slots())
+        EXPECT_EQ(saved->cards.at(static_cast<std::size_t>(slot->nmb)).reversed, slot->perevernuta == 1);
+#endif
 
     draw_frame();
     const double face = find_spread("ciganskiy")->face_scale;

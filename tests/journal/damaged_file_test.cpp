@@ -48,6 +48,8 @@ struct damage_case {
     bool read_only;
 };
 
+void PrintTo(const damage_case& c, std::ostream* os) { *os << c.name; }
+
 class damaged_file_test : public journal_fixture, public ::testing::WithParamInterface<damage_case> {};
 
 TEST_P(damaged_file_test, the_app_starts_says_what_happened_and_keeps_the_file) {
@@ -143,6 +145,41 @@ TEST_F(journal_fixture, a_newer_journal_still_shows_its_readings) {
     EXPECT_EQ(j->newest({}).wait().entries.size(), 3u);
 }
 
+// The browser's host opens the file again before each write: a newer journal is still said once.
+TEST_F(journal_fixture, a_newer_journal_opened_before_each_write_is_told_once) {
+    journal_of(*this, 1);
+    sql(folder.file(), "PRAGMA user_version = 2");
+    options o;
+    o.folder = folder.path.string();
+    o.reopen_before_writes = true;
+    journal j(o);
+    for (int i = 0; i < 3; ++i) EXPECT_TRUE(j.save(reading(i, {1})).committed.failed());
+    EXPECT_TRUE(j.set_note("x", "y").failed());
+    const auto said = j.take_messages();
+    ASSERT_EQ(said.size(), 1u);
+    EXPECT_NE(said[0].find("более новой"), std::string::npos);
+}
+
+// Another writer left the file damaged between two writes of this one, which opens it again first: the
+// damage is found there too, and the new reading goes into a fresh journal.
+TEST_F(journal_fixture, a_file_damaged_between_writes_is_set_aside_at_the_next_write) {
+    options o;
+    o.folder = folder.path.string();
+    o.reopen_before_writes = true;
+    journal j(o);
+    j.save(reading(0, {1}));
+    write_bytes(folder.file(), random_bytes(4096));
+    const journal::saving s = j.save(reading(1, {2}));
+    EXPECT_FALSE(s.committed.failed()) << s.committed.error();
+    const auto said = j.take_messages();
+    ASSERT_EQ(said.size(), 1u);
+    EXPECT_NE(said[0].find("повреждён"), std::string::npos) << said[0];
+    EXPECT_EQ(set_aside(folder.path).size(), 1u);
+    const auto all = j.everything().wait();
+    ASSERT_EQ(all.size(), 1u);
+    EXPECT_EQ(all[0].id, s.id);
+}
+
 // A second damaged file later on gets a name of its own: nothing set aside is ever overwritten.
 TEST_F(journal_fixture, files_set_aside_at_the_same_moment_keep_apart) {
     write_bytes(folder.file(), "first");
@@ -157,6 +194,9 @@ TEST_F(journal_fixture, files_set_aside_at_the_same_moment_keep_apart) {
 
 // The disk takes no more: the file may not grow (RLIMIT_FSIZE), as on a full disk.
 TEST_F(journal_fixture, a_full_disk_loses_the_new_reading_only_and_says_why) {
+#ifdef __EMSCRIPTEN__
+    GTEST_SKIP() << "node's file system knows no file size limit";
+#endif
     std::string kept;
     {
         auto j = open();

@@ -165,6 +165,9 @@ TEST_F(journal_fixture, without_a_folder_the_journal_lives_in_memory) {
 
 // A window's journal runs on its own thread: a frame only queues the call and polls the answer.
 TEST_F(journal_fixture, on_its_own_thread_calls_keep_their_order_and_answer_when_done) {
+#ifdef __EMSCRIPTEN__
+    GTEST_SKIP() << "the wasm test programs have no threads; the browser runs the journal in line";
+#endif
     std::atomic<int> commits{0};
     std::atomic<bool> committed_off_caller{true};
     const auto caller = std::this_thread::get_id();

@@ -74,10 +74,7 @@ player::player(platform::runtime& r, const program& p, std::uint64_t seed, std::
       after_frame_(std::move(after_frame)),
       check_(p.make_checker ? p.make_checker() : checker{}) {}
 
-std::optional<failure> player::step(const cmd& given) {
-    const bool quits =
-        given.type == kind::key && given.number == platform::key_back && p_.back_quits && p_.back_quits(r_);
-    const cmd c = quits ? one_wait() : given;
+std::optional<failure> player::step(const cmd& c) {
     platform::play_script(
         r_, std::vector<cmd>{c}, [](const std::string&) {}, [](const std::string&) {});
     ++frames_;
@@ -236,7 +233,15 @@ std::optional<failure> player::play(std::uint64_t n) {
 
 std::optional<failure> player::replay(const std::vector<cmd>& commands) {
     budget_ = UINT64_MAX;
-    for (const cmd& c : commands) {
+    for (auto it = commands.begin(); it != commands.end(); ++it) {
+        const cmd& c = *it;
+        // What follows a quit of the program's own would play frames in which nothing runs.
+        const bool plays = std::any_of(it, commands.end(), [](const cmd& later) {
+            return later.type != kind::shot && later.type != kind::dump && later.type != kind::quit;
+        });
+        if (r_.quit_requested() && plays)
+            return failure{
+                frames_, "the program quit before line " + std::to_string(c.line) + ", short of the script's end"};
         switch (c.type) {
             case kind::tap:
                 if (auto f = step(at(kind::press, c.x, c.y))) return f;

@@ -59,9 +59,6 @@ struct program {
     weights odds;
     std::string home_screen;  // what Back leads to in the end; empty: no such rule
     int max_backs = 0;
-    // Where Back closes the program (a phone app's top level). Random play waits a frame there instead,
-    // so that a session goes on; a test of its own covers the quitting.
-    std::function<bool(platform::runtime&)> back_quits;
 };
 
 struct failure {

@@ -130,3 +130,34 @@ TEST(monkey, the_all_descriptions_script_enlarges_every_card_and_visits_every_sc
 }
 
 }  // namespace
+
+namespace {
+
+// A replayed script that the program quits before its end fails there: what follows would be frames in
+// which nothing runs, measured as if they had.
+TEST(monkey, a_replay_fails_where_the_program_quits_before_the_end) {
+    monkey::program p = *monkey::find_program("tarot");
+    p.make_checker = [] {
+        return monkey::checker([](platform::runtime& r) -> std::string {
+            if (r.frame_count() == 4) r.request_quit();  // as a Back that closed the program would
+            return "";
+        });
+    };
+    const struct {
+        const char* script;
+        bool fails;
+    } cases[] = {
+        {"wait 4\nkey 8\nwait 2", true}, {"wait 4\ndump end.json\nquit", false},  // nothing left to play
+    };
+    for (const auto& c : cases) {
+        monkey::host h(p, backend_kind::fake, 1);
+        monkey::player pl(h.rt(), p, 1, [&h] { h.after_frame(); });
+        const auto failed = pl.replay(platform::parse_script(c.script));
+        EXPECT_EQ(bool(failed), c.fails) << c.script;
+        if (failed) {
+            EXPECT_EQ(failed->what, "the program quit before line 2, short of the script's end");
+        }
+    }
+}
+
+}  // namespace

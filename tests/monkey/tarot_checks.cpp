@@ -141,7 +141,6 @@ program tarot_program() {
     // The innermost layer (the description, the picker, a note, a confirmation), then the screen itself;
     // a journal entry leads back through the journal.
     p.max_backs = 3;
-    p.back_quits = [](platform::runtime& r) { return r.screen_name() == "r_main" && tarot::menu == "start"; };
     p.odds.enter = p.odds.tab = p.odds.f1 = 1;
     return p;
 }

@@ -13,6 +13,8 @@
 //   lost_context   the WebGL context lost and restored on the about page: the same picture again, taps
 //                  that still reach the app, no warnings of the lost context's objects; the art composed
 //                  on the worker thread, as users get it
+//   growth         a picked card's growth on WebGL, its art composed on the worker thread: every frame of
+//                  it presented, the card larger in each (its timing is measured in bench/web_figures.mjs)
 //   showcase       a desktop viewport: the thirteen screens by Enter, typed text on the keyword screen,
 //                  the mouse, F1, and the links: a message in the page, an address in a new tab
 //   installable    Chromium's installability check of the app's page
@@ -445,6 +447,36 @@ const suites = {
     const stale = s.warnings.filter((w) => /INVALID_OPERATION|does not belong to this context/.test(w));
     console.log(`lost context: ${stale.length} WebGL warnings of objects from the lost context`);
     if (stale.length) fail(`WebGL warned of the lost context's objects: ${stale.slice(0, 3).join('; ')}`);
+    if (s.errors.length) fail('the page reported errors: ' + s.errors.join('; '));
+  },
+
+  async growth(browser, base) {
+    const s = await app_session(browser, base, phone, '?seed=' + seed);
+    await to_pnb_spread(s);
+    await s.tap(140, 360);  // the picker
+    // Each frame from here on: whether it reached the page, and the picked card's scale in it.
+    await s.page.evaluate(() => {
+      window.growth = [];
+      const done = tarot_host.frame_done;
+      let presents = tarot_host.presents;
+      tarot_host.frame_done = (...args) => {
+        const scene = JSON.parse(Module.UTF8ToString(Module._tarot_host_test_dump()));
+        const picked = scene.objects.find((o) => o.type === '_kards' && o.fields.vibrali === 1);
+        window.growth.push({presented: tarot_host.presents > presents, scl: picked ? picked.fields.scl : null});
+        presents = tarot_host.presents;
+        done(...args);
+      };
+    });
+    await s.tap(100, 360);  // a pick: from 0.1 it grows by 0.05 a frame, from the tap's own frame, to 0.6
+    await s.page.waitForFunction(() => window.growth.some((f) => f.scl !== null && f.scl >= 0.6 - 1e-9), {timeout: 30000});
+    const frames = await s.page.evaluate(() => window.growth);
+    const first = frames.findIndex((f) => f.scl !== null);
+    const last = frames.findIndex((f) => f.scl !== null && f.scl >= 0.6 - 1e-9);
+    const grown = frames.slice(first, last + 1);
+    console.log('growth: ' + grown.map((f) => `${f.scl.toFixed(2)}${f.presented ? '' : ' (not presented)'}`).join(', '));
+    if (grown.length !== 10) fail(`the growth took ${grown.length} frames, not 10 (0.15 to 0.6 by 0.05)`);
+    const missed = grown.filter((f) => !f.presented).length;
+    if (missed) fail(`${missed} of the growth's ${grown.length} frames were not presented`);
     if (s.errors.length) fail('the page reported errors: ' + s.errors.join('; '));
   },
 

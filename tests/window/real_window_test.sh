@@ -7,11 +7,13 @@
 # Fails when a stop differs in more than max_differing pixels (colour distance above fuzz).
 set -euo pipefail
 tarot=$(realpath "$1")
+here=$(cd "$(dirname "$0")" && pwd)
 out=${2:-$(mktemp -d)}
 mkdir -p "$out"
 cd "$out"
-rm -f window_*.png headless_*.png
+rm -rf window_*.png headless_*.png data
 export TAROT_RANDOM_SEED=${TAROT_RANDOM_SEED:-424242}
+export TAROT_DATA_DIR=$out/data  # the window's journal goes here, never into the user's own
 fuzz=12%            # scaling aside, the two renderers may round blending differently
 max_differing=3000  # of 921,600 pixels
 
@@ -140,6 +142,10 @@ wait "$app_pid" || code=$?
 app_pid=
 [ "$code" = 143 ] && grep -q "stopped by SIGTERM" app.log ||
   { echo "real window: SIGTERM gave exit $code"; cat app.log; exit 1; }
+# The window saved its reading on the journal's own thread, and the stop let the commit finish.
+"$tarot" --export-journal journal.json > /dev/null
+python3 "$here/../journal/check_export.py" journal.json | grep -q "readings 1$" ||
+  { echo "real window: the journal does not hold the one reading"; cat journal.json; exit 1; }
 env -u DISPLAY "$tarot" --headless --script "$script" > headless.log  # no X: as headless runs elsewhere
 
 failed=0
