@@ -151,7 +151,26 @@ const char* const tour =
     "release\n"
     "key 8\n"
     "wait 1\n"
-    "shot 32_menu_after_about.png\n";
+    "shot 32_menu_after_about.png\n"
+    // The journal holds the tour's readings, newest first; the newest opened, its note typed, then the
+    // statistics.
+    "tap 360 1200\n"  // ДНЕВНИК
+    "wait 2\n"
+    "shot 33_journal.png\n"
+    "tap 300 268\n"
+    "wait 2\n"
+    "shot 34_journal_entry.png\n"
+    "tap 600 940\n"  // ЗАМЕТКА
+    "text Колесо повернулось: <<tag#0|http://example.com|>> остаётся текстом\n"
+    "wait 1\n"
+    "shot 35_note.png\n"
+    "key 8\n"
+    "key 8\n"
+    "tap 530 60\n"  // СТАТИСТИКА
+    "wait 2\n"
+    "shot 36_statistics.png\n"
+    "key 8\n"
+    "wait 1\n";
 }  // namespace
 
 #ifdef TAROT_JOURNAL

@@ -7,9 +7,12 @@
 #include "platform/utf8.hpp"
 
 #include <fcntl.h>
+#include <poll.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <algorithm>
 #include <cerrno>
+#include <climits>
 #include <cstring>
 #include <filesystem>
 #include <stdexcept>
@@ -27,13 +30,14 @@ namespace {
 // abandoned.
 bool interrupted_to_go_on() { return errno == EINTR && stop_signal() == 0; }
 
-// Writes everything to fd; the errno of the first failure, or 0.
-int write_all(int fd, std::string_view bytes) {
+// Writes everything to fd; the errno of the first failure, or 0. Into a pipe or a device (`waits`), a
+// piece at a time once there is room for it, so that the only long wait is the one for room, which a
+// stop signal ends.
+int write_all(int fd, std::string_view bytes, bool waits) {
     while (!bytes.empty()) {
-        // A signal that came during the last write cut it short rather than failing it: look before
-        // waiting again, as nothing else would wake this one.
-        if (stop_signal() != 0) return EINTR;
-        const ssize_t n = ::write(fd, bytes.data(), bytes.size());
+        if (waits ? !ready_unless_stopped(fd, POLLOUT) : stop_signal() != 0) return EINTR;
+        const std::size_t piece = waits ? std::min<std::size_t>(bytes.size(), PIPE_BUF) : bytes.size();
+        const ssize_t n = ::write(fd, bytes.data(), piece);
         if (n < 0 && interrupted_to_go_on()) continue;
         if (n < 0) return errno;
         if (n == 0) return EIO;
@@ -43,8 +47,8 @@ int write_all(int fd, std::string_view bytes) {
 }
 
 // Writes to fd and closes it; the errno of the first failure, or 0.
-int write_and_close(int fd, std::string_view bytes) {
-    const int error = write_all(fd, bytes);
+int write_and_close(int fd, std::string_view bytes, bool waits) {
+    const int error = write_all(fd, bytes, waits);
     if (::close(fd) != 0 && error == 0) return errno;
     return error;
 }
@@ -73,7 +77,7 @@ void write_file(const std::string& path, std::string_view bytes) {
         while ((fd = ::open(target.c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC)) < 0 && interrupted_to_go_on()) {
         }
         if (fd < 0) fail(path, errno);
-        if (const int error = write_and_close(fd, bytes)) fail(path, error);
+        if (const int error = write_and_close(fd, bytes, true)) fail(path, error);
         return;
     }
 
@@ -89,7 +93,7 @@ void write_file(const std::string& path, std::string_view bytes) {
     if (fd < 0) fail(path, errno);
     int error = ::fchmod(fd, new_file_mode()) == 0 ? 0 : errno;
     if (error == 0)
-        error = write_and_close(fd, bytes);
+        error = write_and_close(fd, bytes, false);
     else
         ::close(fd);
     if (error == 0 && ::rename(temp.c_str(), target.c_str()) != 0) error = errno;

@@ -3,6 +3,7 @@
 #include "platform/stop_signal.hpp"
 
 #include <fcntl.h>
+#include <poll.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <algorithm>
@@ -200,13 +201,14 @@ script_error cannot_read(const std::string& path, int error) {
     return script_error("cannot read script " + shown_path(path) + ": " + std::strerror(error));
 }
 
-// The script's file, open for reading; -1 when a stop signal came while it waited (a pipe with no writer
-// yet). A folder opens, but reads as nothing, so it is refused by name.
+// The script's file, open for reading. A pipe is opened without waiting for its writer: the wait is the
+// first read's, which a stop signal ends. A folder opens, but reads as nothing, so it is refused by name.
 int open_script(const std::string& path, struct stat& st) {
     int fd;
-    while ((fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC)) < 0 && errno == EINTR)
-        if (stop_signal() != 0) return -1;
+    while ((fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK)) < 0 && errno == EINTR) {
+    }
     if (fd < 0) throw cannot_read(path, errno);
+    ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
     if (::fstat(fd, &st) != 0 || S_ISDIR(st.st_mode)) {
         const int error = S_ISDIR(st.st_mode) ? EISDIR : errno;
         ::close(fd);
@@ -223,9 +225,8 @@ std::size_t each_command_of(const std::string& path, int fd,
     } closing{fd};
     int error = 0;
     script_reader reader([&](char* into, std::size_t n) -> long {
-        // A signal during the last read may have cut it short rather than failed it.
         for (;;) {
-            if (stop_signal() != 0) return -1;
+            if (!ready_unless_stopped(fd, POLLIN)) return -1;
             const ssize_t got = ::read(fd, into, n);
             if (got >= 0) return got;
             if (errno != EINTR) {
@@ -251,8 +252,7 @@ std::size_t each_command_of(const std::string& path, int fd,
 
 std::size_t each_script_command(const std::string& path, const std::function<bool(const script_command&)>& play) {
     struct stat st {};
-    const int fd = open_script(path, st);
-    return fd < 0 ? 0 : each_command_of(path, fd, play);
+    return each_command_of(path, open_script(path, st), play);
 }
 
 std::optional<std::size_t> check_script(const std::string& path) {
@@ -260,9 +260,7 @@ std::optional<std::size_t> check_script(const std::string& path) {
     // Not opened to find out: opening a pipe waits for its writer, who would then write to no one.
     if (::stat(path.c_str(), &st) != 0) throw cannot_read(path, errno);
     if (!S_ISREG(st.st_mode) && !S_ISDIR(st.st_mode)) return std::nullopt;
-    const int fd = open_script(path, st);
-    if (fd < 0) return 0;
-    return each_command_of(path, fd, [](const script_command&) { return stop_signal() == 0; });
+    return each_command_of(path, open_script(path, st), [](const script_command&) { return stop_signal() == 0; });
 }
 
 std::vector<script_command> read_script(const std::string& path) {

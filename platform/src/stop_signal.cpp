@@ -2,6 +2,7 @@
 // at the note.
 #include "platform/stop_signal.hpp"
 
+#include <poll.h>
 #include <pthread.h>
 #include <cerrno>
 
@@ -16,7 +17,7 @@ constexpr int stop_signals[] = {SIGTERM, SIGINT, SIGHUP};
 
 extern "C" void note_signal(int signal) {
     const int saved = errno;  // the interrupted code may be about to read it
-#ifndef __EMSCRIPTEN__  // no signal comes to a page, and wasm without threads has no pthread_kill
+#ifndef __EMSCRIPTEN__        // no signal comes to a page, and wasm without threads has no pthread_kill
     if (main_thread_known && !pthread_equal(pthread_self(), main_thread)) {
         // A thread that did not block it: only the main thread's blocked call can be woken.
         pthread_kill(main_thread, signal);
@@ -67,6 +68,30 @@ const char* stop_signal_name(int signal) {
         default:
             return "a signal";
     }
+}
+
+bool ready_unless_stopped(int fd, short events) {
+#ifdef __EMSCRIPTEN__
+    (void)fd, (void)events;
+    return true;  // no signal comes to a page
+#else
+    // Held back from the check until ppoll lets them in, in one step with the wait.
+    const sigset_t set = stop_set();
+    sigset_t open;
+    pthread_sigmask(SIG_BLOCK, &set, &open);
+    bool ready = true;
+    for (;;) {
+        if (stop_signal() != 0) {
+            ready = false;
+            break;
+        }
+        pollfd p{fd, events, 0};
+        const int n = ppoll(&p, 1, nullptr, &open);
+        if (n > 0 || (n < 0 && errno != EINTR)) break;
+    }
+    pthread_sigmask(SIG_SETMASK, &open, nullptr);
+    return ready;
+#endif
 }
 
 stop_signals_blocked::stop_signals_blocked() {

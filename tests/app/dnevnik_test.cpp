@@ -254,6 +254,26 @@ TEST_F(journal_screens, the_menu_keeps_its_three_buttons_and_its_entry_shows_on_
     }
 }
 
+// In the 7-card spread the note's ГОТОВО and the confirmation's choices lie over the seventh card: their
+// taps close what they belong to and open nothing beneath.
+TEST_F(journal_screens, a_tap_on_a_choice_over_a_card_never_reaches_the_card) {
+    save(0, {0, 1, 2, 3, 4, 5, 6}, "", "ciganskiy");
+    to_journal();
+    tap(300, row_y(0));
+    ASSERT_EQ(r.count<_zapis_posadka>(), 7);
+    tap(place::zametka.x, place::zametka.y);
+    ASSERT_TRUE(r.exists<_zametka>());
+    tap(360, 725);  // ГОТОВО, over card 7 at (360, 660)
+    EXPECT_FALSE(r.exists<_zametka>());
+    EXPECT_FALSE(r.exists<_opisanie_karti>());
+    tap(place::udalit.x, place::udalit.y);
+    tap(400, 770);  // ОСТАВИТЬ, over card 7's lower right corner
+    EXPECT_FALSE(r.exists<_podtverzhdenie>());
+    EXPECT_FALSE(r.exists<_opisanie_karti>());
+    tap(360, 660);  // and with nothing over it, the card opens
+    EXPECT_TRUE(r.exists<_opisanie_karti>());
+}
+
 TEST_F(journal_screens, a_reading_of_a_spread_this_build_does_not_know_opens_without_slots) {
     save(0, {1, 2}, "", "a spread of a newer version");
     to_journal();

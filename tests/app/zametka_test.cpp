@@ -19,6 +19,9 @@ struct editor : reading {
         open("p n b");
         fill_all();
     }
+    // An open note hands its text back as it ends: here, while the members it writes still exist, not in
+    // the runtime's destructor after them.
+    ~editor() override { r.destroy_all<_zametka>(); }
 
     std::optional<std::string> kept;  // what the editor handed back when it closed
     int closings = 0;

@@ -71,7 +71,7 @@ public:
         for (const int fd : held_) ::close(fd);
     }
 
-    // Waits until the program's main thread sleeps in the call (SYS_openat, SYS_read, ...) for a tenth
+    // Waits until the program's main thread sleeps in the call (SYS_openat, SYS_ppoll, ...) for a tenth
     // of a second: it waits there, and has long since caught the stop signals.
     void blocked_in(long call) {
         const auto give_up = std::chrono::steady_clock::now() + 30s;
@@ -179,7 +179,7 @@ TEST_F(program_process, each_edge_ends_with_its_code_and_its_message) {
              return std::vector<std::string>{"--script", fifo("script")};
          },
          [&](process& p) {
-             p.blocked_in(SYS_openat);
+             p.blocked_in(SYS_ppoll);
              p.signal(SIGTERM);
          },
          143, "tarot: stopped by SIGTERM\n"},
@@ -193,7 +193,7 @@ TEST_F(program_process, each_edge_ends_with_its_code_and_its_message) {
              const std::string part = "wait 1\nshot " + out + "/first.png\nwai";  // and the line stops there
              ASSERT_EQ(::write(fd, part.data(), part.size()), static_cast<ssize_t>(part.size()));
              p.until_exists(dir / "out/first.png");
-             p.blocked_in(SYS_read);
+             p.blocked_in(SYS_ppoll);
              p.signal(SIGTERM);
          },
          143, "tarot: stopped by SIGTERM\n"},
@@ -203,7 +203,7 @@ TEST_F(program_process, each_edge_ends_with_its_code_and_its_message) {
          },
          [&](process& p) {
              p.hold(open_other_end(dir / "script", O_WRONLY));
-             p.blocked_in(SYS_read);
+             p.blocked_in(SYS_ppoll);
              p.signal(SIGTERM);
          },
          143,
@@ -215,7 +215,7 @@ TEST_F(program_process, each_edge_ends_with_its_code_and_its_message) {
          },
          [&](process& p) {
              p.hold(open_other_end(dir / "script", O_WRONLY));
-             p.blocked_in(SYS_read);
+             p.blocked_in(SYS_ppoll);
              p.signal(SIGHUP);
          },
          129, "tarot: stopped by SIGHUP\n"},
@@ -246,7 +246,7 @@ TEST_F(program_process, each_edge_ends_with_its_code_and_its_message) {
          },
          [&](process& p) {
              p.hold(open_other_end(dir / "out/shot.png", O_RDONLY));  // and never read
-             p.blocked_in(SYS_write);
+             p.blocked_in(SYS_ppoll);
              p.signal(SIGTERM);
          },
          143, "tarot: stopped by SIGTERM\n"},

@@ -16,6 +16,11 @@ int stop_signal();
 // "SIGTERM", "SIGINT" or "SIGHUP", the three it catches.
 const char* stop_signal_name(int signal);
 
+// Waits until fd can be read (POLLIN) or written (POLLOUT) without waiting, or a stop signal comes: false
+// then. A signal that comes just before the wait still ends it, which a check followed by a blocking call
+// cannot promise. Errors are left to the read or write that follows.
+bool ready_unless_stopped(int fd, short events);
+
 // Threads started in its scope are never chosen to take a stop signal: the main thread takes them, in
 // whatever call it waits on. A signal that still lands on another thread is passed on to the main one.
 class stop_signals_blocked {
