@@ -261,12 +261,12 @@ TEST_F(journal_screens, a_tap_on_a_choice_over_a_card_never_reaches_the_card) {
     to_journal();
     tap(300, row_y(0));
     ASSERT_EQ(r.count<_zapis_posadka>(), 7);
-    tap(place::zametka.x, place::zametka.y);
+    tap(entry_places().zametka.x, entry_places().zametka.y);
     ASSERT_TRUE(r.exists<_zametka>());
     tap(360, 725);  // ГОТОВО, over card 7 at (360, 660)
     EXPECT_FALSE(r.exists<_zametka>());
     EXPECT_FALSE(r.exists<_opisanie_karti>());
-    tap(place::udalit.x, place::udalit.y);
+    tap(entry_places().udalit.x, entry_places().udalit.y);
     tap(400, 770);  // ОСТАВИТЬ, over card 7's lower right corner
     EXPECT_FALSE(r.exists<_podtverzhdenie>());
     EXPECT_FALSE(r.exists<_opisanie_karti>());

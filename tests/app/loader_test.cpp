@@ -58,7 +58,7 @@ TEST(loader, the_screen_order_is_fixed) {
     platform::runtime r(gfx);
     add_screens(r);
     r.start("r_loader");
-    const std::vector<std::string> order = {"r_loader",  "r_main", "r_rasklad", "r_pro_taro", "r_galereya",
+    const std::vector<std::string> order = {"r_loader",  "r_main",  "r_rasklad",    "r_pro_taro", "r_galereya",
 #ifdef TAROT_JOURNAL
                                             "r_dnevnik", "r_zapis", "r_karta_dnya", "r_nastroyki"
 #endif
