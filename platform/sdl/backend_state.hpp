@@ -11,6 +11,7 @@
 #include <array>
 #include <cmath>
 #include <cstdint>
+#include <deque>
 #include <initializer_list>
 #include <map>
 #include <memory>
@@ -143,6 +144,14 @@ struct sdl_backend::impl {
     layer_cache layers{6u << 20};          // pictures of the SVGs under many frames
     std::unique_ptr<composer> background;  // composes away from the frame, when it does
     std::uint64_t levels_arrived = 0;      // levels the composer has finished
+    struct warm_request {
+        int sprite = 0;
+        std::uint64_t generation = 0;
+        int frame = 0;
+        double level = 0;
+    };
+    std::deque<warm_request> warm_queue;  // prepare_sprite's, not yet sent to the composer
+    void send_warm_requests();
 
     std::unordered_map<int, target_rec> targets;  // live ones only: lost and freed ids are absent
     int next_target = 1;
@@ -231,7 +240,6 @@ struct sdl_backend::impl {
     font_atlas* drawn_font(int id, double s);
     TTF_Font* sized_font(int id, double scale);
     level_rec& composed_level(sprite_rec& r, int frame, double level);
-    void compose_kept_levels();
     double level_to_draw(sprite_rec& r, int frame, double level, double drawn);
     compose_job prepare(const sprite_rec& r, int frame, double level);
     texture_ptr texture_from(const sprite_rec& r, SDL_Surface* pixels);

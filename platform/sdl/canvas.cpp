@@ -354,7 +354,6 @@ void sdl_backend::end_frame() {
             m.presented = false;
             return;
         }
-        m.compose_kept_levels();
         m.canvas_begin();
         replay_kept();
         m.draw_held();

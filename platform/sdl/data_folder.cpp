@@ -4,6 +4,7 @@
 
 #include <SDL.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <stdexcept>
 
@@ -27,7 +28,14 @@ std::string given_data_folder(const std::string& option) {
 storage_place choose_storage(const std::string& option, bool headless, const std::string& name) {
     storage_place place;
     place.folder = given_data_folder(option);
-    if (place.folder.empty() && !headless && !name.empty()) place.folder = user_data_folder(name);
+    if (place.folder.empty() && !headless && !name.empty()) {
+        try {
+            place.folder = user_data_folder(name);
+        } catch (const std::exception& e) {
+            // The program still runs; what it keeps lasts until it ends.
+            std::fprintf(stderr, "%s: %s; nothing will be kept after this run\n", name.c_str(), e.what());
+        }
+    }
 #ifdef TAROT_WEB_PAGE
     place.in_line = true;  // the browser's host decides how its writes run
 #else

@@ -4,14 +4,10 @@
 #include "platform/stop_signal.hpp"
 
 #include <algorithm>
-#include <atomic>
 #include <cmath>
 #include <cstring>
-#include <exception>
 #include <stdexcept>
 #include <string>
-#include <system_error>
-#include <thread>
 
 namespace platform::sdl {
 
@@ -171,61 +167,6 @@ sdl_backend::impl::level_rec& sdl_backend::impl::composed_level(sprite_rec& r, i
     return slot;
 }
 
-// Levels the frame's kept calls draw that are not composed yet, composed side by side on worker threads
-// before the calls are drawn: a frame that composes inline (headless, or the first one in a window) then
-// waits for its slowest picture, not for all of them one after another. The same compose() as one at a
-// time, so the same pictures.
-void sdl_backend::impl::compose_kept_levels() {
-    struct missing {
-        sprite_rec* r;
-        std::uint64_t key;
-        compose_job job;
-        surface_ptr pixels;
-        std::exception_ptr error;
-    };
-    std::vector<missing> todo;
-    for (const canvas_call& c : pending.calls) {
-        if ((c.type != canvas_call::kind::sprite && c.type != canvas_call::kind::sprite_part) || !(c.level > 0))
-            continue;
-        const auto it = sprites.find(c.id);
-        if (it == sprites.end() || it->second.copy || it->second.frames <= 0) continue;
-        sprite_rec& r = it->second;
-        const int frame = ((c.frame % r.frames) + r.frames) % r.frames;
-        const std::uint64_t key = level_key(frame, c.level);
-        const auto l = r.levels.find(key);
-        if ((l != r.levels.end() && (l->second.tex || l->second.pixels)) ||
-            std::any_of(todo.begin(), todo.end(), [&](const missing& m) { return m.r == &r && m.key == key; }))
-            continue;
-        todo.push_back({&r, key, prepare(r, frame, c.level), nullptr, nullptr});
-    }
-    if (todo.size() < 2) return;  // one is composed where it is drawn
-    std::atomic<std::size_t> next{0};
-    const auto work = [&] {
-        for (std::size_t i = next++; i < todo.size(); i = next++) try {
-                todo[i].pixels = compose(todo[i].job, layers);
-            } catch (...) {
-                todo[i].error = std::current_exception();
-            }
-    };
-    std::vector<std::thread> helpers;
-    const std::size_t wanted =
-        std::min<std::size_t>(todo.size(), std::max(1u, std::thread::hardware_concurrency()));
-    try {
-        const stop_signals_blocked main_thread_only;  // a stop signal must reach the main thread's waits
-        while (helpers.size() + 1 < wanted) helpers.emplace_back(work);
-    } catch (const std::system_error&) {
-        // fewer threads, or none: this one does the rest
-    }
-    work();
-    for (auto& t : helpers) t.join();
-    for (auto& m : todo) {
-        if (m.error) std::rethrow_exception(m.error);  // as drawing it would have thrown
-        level_rec& slot = m.r->levels[m.key];
-        slot.used = frames_shown;
-        fill_level(slot, *m.r, std::move(m.pixels));
-    }
-}
-
 // What to draw the level from now. Inline, and into render targets (whose pictures must not depend on
 // timing), and before the first frame is shown (nothing on screen waits yet): the level itself, composed
 // when drawn. Otherwise a missing level is asked of the composer and the nearest composed one of the same
@@ -257,6 +198,7 @@ double sdl_backend::impl::level_to_draw(sprite_rec& r, int frame, double level, 
 // finished, for the next frame to draw.
 void sdl_backend::impl::take_composed() {
     if (!background) return;
+    send_warm_requests();
     background->frame_done();
     for (auto& done : background->take_finished()) {
         const auto it = sprites.find(done.id.sprite);
@@ -280,9 +222,25 @@ void sdl_backend::prepare_sprite(int id, int frame, double scale) {
     frame = ((frame % r.frames) + r.frames) % r.frames;
     // At the size it will be drawn, as a sprite held at one scale is; never beyond the ladder's top.
     const double level = std::min(scale * m.scale, 4096.0 / std::max({r.width, r.height, 1}));
-    const level_id lid{id, level_key(frame, level), r.generation};
-    if (r.levels.count(lid.level) || m.background->has(lid)) return;
-    m.background->request(lid, m.prepare(r, frame, level), true);
+    m.warm_queue.push_back({id, r.generation, frame, level});
+}
+
+// Typesetting a frame's text layers (prepare) happens on this thread: a screen that warms many sprites
+// at once would hold the frame, or start-up, for all of them. The queue goes to the composer a few
+// milliseconds a frame, in the order asked.
+void sdl_backend::impl::send_warm_requests() {
+    constexpr double budget_ms = 3;
+    const Uint64 start = SDL_GetPerformanceCounter();
+    const double per_ms = static_cast<double>(SDL_GetPerformanceFrequency()) / 1000;
+    while (!warm_queue.empty() && (SDL_GetPerformanceCounter() - start) / per_ms < budget_ms) {
+        const warm_request w = warm_queue.front();
+        warm_queue.pop_front();
+        const auto it = sprites.find(w.sprite);
+        if (it == sprites.end() || it->second.generation != w.generation) continue;
+        const level_id lid{w.sprite, level_key(w.frame, w.level), w.generation};
+        if (it->second.levels.count(lid.level) || background->has(lid)) continue;
+        background->request(lid, prepare(it->second, w.frame, w.level), true);
+    }
 }
 
 // Draws the part (l, t, w, h) of the sprite, in full-size pixels and inside the sprite, so that its corner
