@@ -19,6 +19,7 @@
 #include "screens/karta_dnya.hpp"
 #include "screens/knopka.hpp"
 #include "screens/screens.hpp"
+#include "screens/spoken.hpp"
 #include "sprites.hpp"
 
 #include <algorithm>
@@ -294,6 +295,36 @@ void _dnevnik_contr::draw_statistics() {
         y += step;
     }
     platform::state() = saved;
+}
+
+// ---------------------------------------------------------------- what a screen reader hears
+
+// Each reading on the canvas is a button that opens it, saying what its row shows.
+void _dnevnik_contr::describe(platform::semantics& out) const {
+    out.title(journal_text::dnevnik);
+    if (dnevnik_vid == 1) {
+        if (!stats_ready_) return;
+        if (counts_.entries == 0)
+            out.text(ts_spoken(journal_text::empty_statistics()));
+        else
+            out.text(ts_spoken(journal_text::counted_readings(counts_.entries)));
+        for (const journal::card_count& c : counts_.cards)
+            if (counts_.entries > 0)
+                out.text(std::string(card_plain_name(c.card)) + ": " + std::to_string(c.count));
+        return;
+    }
+    if (rows_.empty()) out.text(ts_spoken(first_page_ ? journal_text::empty_journal() : journal_text::loading()));
+    for (std::size_t k = 0; k < rows_.size(); ++k) {
+        const double top = list_top + static_cast<double>(k) * row_h - sdvig;
+        if (top + row_h / 2 < list_top) continue;
+        if (top > canvas_h) break;
+        const row& w = rows_[k];
+        std::string label = ts_spoken(w.date) + ", " + ts_spoken(w.e.title_markup) + ":";
+        for (std::size_t i = 0; i < w.e.cards.size(); ++i)
+            label += (i ? ", " : " ") + std::string(card_plain_name(w.e.cards[i].card));
+        if (!w.note_line.empty()) label += ". " + ts_spoken(w.note_line);
+        out.button(std::move(label), text_x, std::max(top, list_top), text_x + text_w, top + row_h);
+    }
 }
 
 }  // namespace tarot

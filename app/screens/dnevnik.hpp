@@ -4,6 +4,7 @@
 // reading opens it on r_zapis.
 #include "journal/journal.hpp"
 #include "platform/runtime.hpp"
+#include "platform/semantics.hpp"
 
 #include <functional>
 #include <string>
@@ -40,6 +41,7 @@ struct _dnevnik_contr : platform::object {
     void on_tap() override;
     void on_key_release(int key) override;
     bool contains(double px, double py) const override;
+    void describe(platform::semantics& out) const override;
 
     // A reading of the list, with what its row draws made once.
     struct row {

@@ -11,6 +11,7 @@
 #include "screens/podtverzhdenie.hpp"
 #include "screens/screens.hpp"
 #include "screens/spisok_kard.hpp"
+#include "screens/spoken.hpp"
 #include "screens/zametka.hpp"
 #include "sprites.hpp"
 
@@ -134,5 +135,12 @@ bool no_layer_open() {
 }
 
 std::string small_label(const std::string& text) { return ts_outline(1, 0) + ts_colour(color_gold) + text; }
+
+void _knopka::describe(platform::semantics& out) const {
+    if (!shown()) return;
+    std::string spoken = ts_spoken(label);
+    if (tab && active && active()) spoken += ", выбрано";
+    out.button(std::move(spoken), x - left, y - top, x + right, y + bottom);
+}
 
 }  // namespace tarot

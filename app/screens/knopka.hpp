@@ -17,6 +17,7 @@
 //   the journal's statistics, under the bars:              СОХРАНИТЬ КОПИЮ (220, 1200),
 //                                                          ЗАГРУЗИТЬ КОПИЮ (500, 1200), in the browser
 #include "platform/runtime.hpp"
+#include "platform/semantics.hpp"
 
 #include <functional>
 #include <string>
@@ -68,6 +69,7 @@ struct _knopka : platform::object {
     std::function<bool()> glow;
 
     const char* type_name() const override { return "_knopka"; }
+    void describe(platform::semantics& out) const override;
     void fields(platform::field_writer& out) const override;
     void on_create() override;
     void on_draw() override;

@@ -12,6 +12,7 @@
 #include "platform/draw.hpp"
 #include "screens/galereya.hpp"
 #include "screens/spisok_kard.hpp"
+#include "screens/spoken.hpp"
 #include "sprites.hpp"
 
 #ifndef TAROT_AD_UNIT_ID
@@ -53,5 +54,7 @@ void _loader::on_create() {
 void _loader::on_timer(int) { platform::rt().goto_next(); }
 
 void _loader::on_draw() { platform::draw_sprite(spr_fon, 0, 0, 0); }
+
+void _loader::describe(platform::semantics& out) const { out.title(app_name); }
 
 }  // namespace tarot

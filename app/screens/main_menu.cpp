@@ -15,6 +15,7 @@
 #include "platform/draw.hpp"
 #include "screens/knopka.hpp"
 #include "screens/screens.hpp"
+#include "screens/spoken.hpp"
 #include "sprites.hpp"
 
 #include <array>
@@ -28,16 +29,17 @@ struct level {
     std::string_view name;
     std::span<const int> buttons;  // top to bottom
     std::string_view back;         // the level Back leads to; empty: none
+    int opened_by;                 // the button that opens it, which names it; -1 for the top
 };
 constexpr int start_buttons[] = {0, 1, 2};
 constexpr int rasklad_buttons[] = {3, 4, 5};
 constexpr int situaciya_buttons[] = {6, 7, 8, 9};
 constexpr int otnosheniya_buttons[] = {10, 11, 12};
 constexpr std::array levels = {
-    level{"start", start_buttons, ""},
-    level{"rasklad", rasklad_buttons, "start"},
-    level{"situaciya", situaciya_buttons, "rasklad"},
-    level{"otnosheniya", otnosheniya_buttons, "rasklad"},
+    level{"start", start_buttons, "", -1},
+    level{"rasklad", rasklad_buttons, "start", 0},
+    level{"situaciya", situaciya_buttons, "rasklad", 3},
+    level{"otnosheniya", otnosheniya_buttons, "rasklad", 4},
 };
 
 const level* find_level(std::string_view name) {
@@ -165,6 +167,22 @@ void place_menu_entries() {
     make_knopka(knopka_icon::nastroyki, journal_text::nastroyki, place::menu_nastroyki, [] {
         platform::rt().goto_screen("r_nastroyki");
     })->shown = on_top_level;
+}
+
+// ---------------------------------------------------------------- what a screen reader hears
+
+// The top level is the app's own title; a level under it is named by the button that opens it.
+void _contr::describe(platform::semantics& out) const {
+    const level* l = find_level(menu);
+    if (!l || l->opened_by < 0 || l->opened_by >= static_cast<int>(menu_text.size()))
+        out.title(app_name);
+    else
+        out.title(menu_label_plain(menu_text[static_cast<std::size_t>(l->opened_by)]));
+}
+
+void _menu_button::describe(platform::semantics& out) const {
+    if (nmb >= 0 && nmb < static_cast<int>(menu_text.size()))
+        out.button(menu_label_plain(menu_text[static_cast<std::size_t>(nmb)]), *this);
 }
 
 }  // namespace tarot

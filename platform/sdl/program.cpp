@@ -249,7 +249,7 @@ int run_program(int argc, char** argv, const program_def& def, const std::string
         if (const int signal = stop_signal()) return stopped(signal);
         if (args.headless) return 0;
 #ifdef TAROT_WEB_PAGE
-        sdl::browser::run(std::move(r_owner), std::move(gfx_owner));
+        sdl::browser::run(std::move(r_owner), std::move(gfx_owner), def.canvas_w, def.canvas_h);
 #else
         sdl::run_window_loop(r);
         if (const int signal = stop_signal()) return stopped(signal);
