@@ -4,7 +4,8 @@
 # frames read from the program's own frame log (TAROT_FRAME_LOG). For each: the frames presented, the time
 # from the input to the last of them, the longest interval between two frames, and the longest frame.
 # Then, for each renderer and window size, the 99th percentile of the transitions' presented frames, which
-# fails the run above 16.7 ms, and the CPU the idle menu takes over 10 s.
+# fails the run above 16.7 ms, the CPU the idle menu takes over 10 s, and peak memory with the part of it
+# that lies in the GL driver's libraries.
 #   bench/window_transitions.sh TAROT_BINARY [RENDER_DRIVER...]     (default: opengl software)
 # SCALES="1 1.5 2" (the default) sizes the window at those multiples of the 720 x 1280 canvas. With
 # SHOTS=FOLDER it also keeps a picture of the window after each step between the transitions; with
@@ -135,6 +136,11 @@ for driver in "${drivers[@]}"; do
     sleep 10
     t1=$(awk '{print $14 + $15}' "/proc/$app/stat")
     echo "$driver ${scale}x  the idle menu: $((t1 - t0)) CPU ticks in 10 s ($(awk -v t=$((t1 - t0)) -v hz="$(getconf CLK_TCK)" 'BEGIN {printf "%.1f", 100 * t / hz / 10}') % of one core)"
+    # Peak memory, and what of it now lies in the GL driver's own libraries (Mesa, LLVM) apart from ours.
+    awk -v tag="$driver ${scale}x" '/^VmHWM/ {printf "%s  peak memory %d MiB", tag, $2 / 1024}' "/proc/$app/status"
+    awk '/^[0-9a-f]+-[0-9a-f]+ / {lib = $6 ~ /(gallium|LLVM|dri|libGL|glapi|mesa)/}
+         /^Rss:/ && lib {kb += $2}
+         END {printf ", of which %d MiB resident in the GL driver'"'"'s libraries\n", kb / 1024}' "/proc/$app/smaps"
     stop_all
   done
 done

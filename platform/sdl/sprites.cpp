@@ -4,14 +4,10 @@
 #include "platform/stop_signal.hpp"
 
 #include <algorithm>
-#include <atomic>
 #include <cmath>
 #include <cstring>
-#include <exception>
 #include <stdexcept>
 #include <string>
-#include <system_error>
-#include <thread>
 
 namespace platform::sdl {
 
@@ -169,61 +165,6 @@ sdl_backend::impl::level_rec& sdl_backend::impl::composed_level(sprite_rec& r, i
         throw;
     }
     return slot;
-}
-
-// Levels the frame's kept calls draw that are not composed yet, composed side by side on worker threads
-// before the calls are drawn: a frame that composes inline (headless, or the first one in a window) then
-// waits for its slowest picture, not for all of them one after another. The same compose() as one at a
-// time, so the same pictures.
-void sdl_backend::impl::compose_kept_levels() {
-    struct missing {
-        sprite_rec* r;
-        std::uint64_t key;
-        compose_job job;
-        surface_ptr pixels;
-        std::exception_ptr error;
-    };
-    std::vector<missing> todo;
-    for (const canvas_call& c : pending.calls) {
-        if ((c.type != canvas_call::kind::sprite && c.type != canvas_call::kind::sprite_part) || !(c.level > 0))
-            continue;
-        const auto it = sprites.find(c.id);
-        if (it == sprites.end() || it->second.copy || it->second.frames <= 0) continue;
-        sprite_rec& r = it->second;
-        const int frame = ((c.frame % r.frames) + r.frames) % r.frames;
-        const std::uint64_t key = level_key(frame, c.level);
-        const auto l = r.levels.find(key);
-        if ((l != r.levels.end() && (l->second.tex || l->second.pixels)) ||
-            std::any_of(todo.begin(), todo.end(), [&](const missing& m) { return m.r == &r && m.key == key; }))
-            continue;
-        todo.push_back({&r, key, prepare(r, frame, c.level), nullptr, nullptr});
-    }
-    if (todo.size() < 2) return;  // one is composed where it is drawn
-    std::atomic<std::size_t> next{0};
-    const auto work = [&] {
-        for (std::size_t i = next++; i < todo.size(); i = next++) try {
-                todo[i].pixels = compose(todo[i].job, layers);
-            } catch (...) {
-                todo[i].error = std::current_exception();
-            }
-    };
-    std::vector<std::thread> helpers;
-    const std::size_t wanted =
-        std::min<std::size_t>(todo.size(), std::max(1u, std::thread::hardware_concurrency()));
-    try {
-        const stop_signals_blocked main_thread_only;  // a stop signal must reach the main thread's waits
-        while (helpers.size() + 1 < wanted) helpers.emplace_back(work);
-    } catch (const std::system_error&) {
-        // fewer threads, or none: this one does the rest
-    }
-    work();
-    for (auto& t : helpers) t.join();
-    for (auto& m : todo) {
-        if (m.error) std::rethrow_exception(m.error);  // as drawing it would have thrown
-        level_rec& slot = m.r->levels[m.key];
-        slot.used = frames_shown;
-        fill_level(slot, *m.r, std::move(m.pixels));
-    }
 }
 
 // What to draw the level from now. Inline, and into render targets (whose pictures must not depend on
