@@ -5,6 +5,8 @@
 //   messages     the program's messages shown in the page, never as a blocking alert
 //   drawing      the software canvas put on the page; a lost WebGL context handed to the program
 //   offline      the service worker that keeps the site for the next start without a network
+//   mirror       the program's screen as real elements for a screen reader: headings, paragraphs and
+//                buttons over what they stand for, a live region that says what changed
 // The page's URL may carry ?software (draw on the CPU: the same pixels as the native headless run),
 // ?seed=N (repeatable decks, TAROT_RANDOM_SEED, for tests) and ?frame_log (each frame's time logged to
 // /tmp/frames.log of the program's memory, TAROT_FRAME_LOG, for measuring) and ?inline_art (art composed
@@ -16,6 +18,8 @@ const tarot_host = (() => {
   const canvas = document.getElementById('canvas');
   const status = document.getElementById('status');
   const message = document.getElementById('message');
+  const mirror = document.getElementById('mirror');
+  const live = document.getElementById('live');
   const host = {
     frames: 0,      // main-loop iterations
     presents: 0,    // frames that reached the page
@@ -25,6 +29,9 @@ const tarot_host = (() => {
     at_top_level: false,  // the program stands at its top level, where the page holds no Back
     quitting: false,  // the program asked to quit
     context_losses: 0,
+    view: null,     // the screen's semantics as the mirror shows them
+    spoken: [],     // what the live region has said, for tests
+    mirrored_at: -1,  // presents before the mirror first held the screen: 0 when it came with the first
   };
 
   function say(text) {
@@ -104,6 +111,80 @@ const tarot_host = (() => {
     host.first_present[screen] ??= performance.now();
     if (host.presents === 1) say('');
   };
+
+  // ---- the mirror for a screen reader
+  // The program sends its screen's semantics whenever they change. Each thing to tap becomes a button
+  // placed over it; activating one (a screen reader's double tap, Enter, a click) taps the canvas at its
+  // centre. The mirror is clipped out of sight and takes no pointer, so touches still reach the canvas.
+  const canvas_place = () => {
+    const [w, h] = host.view ? host.view.canvas : [1, 1];
+    const r = canvas.getBoundingClientRect();
+    const s = Math.min(r.width / w, r.height / h);
+    return {s, x: r.left + (r.width - w * s) / 2, y: r.top + (r.height - h * s) / 2};
+  };
+  function place_buttons() {
+    const p = canvas_place();
+    for (const b of mirror.querySelectorAll('button')) {
+      const [x, y, w, h] = b.dataset.rect.split(' ').map(Number);
+      Object.assign(b.style, {left: `${p.x + x * p.s}px`, top: `${p.y + y * p.s}px`,
+                              width: `${w * p.s}px`, height: `${h * p.s}px`});
+    }
+  }
+  host.announce = (text) => {
+    host.spoken.push(text);
+    // A fresh node each time: a screen reader says a change of the region's content, not a repeat.
+    const p = document.createElement('p');
+    p.textContent = text;
+    live.replaceChildren(p);
+  };
+  host.semantics = (view) => {
+    const before = host.view;
+    host.view = view;
+    if (host.mirrored_at < 0) host.mirrored_at = host.presents;
+    const had_focus = mirror.contains(document.activeElement) ? document.activeElement.textContent : null;
+    const nodes = view.items.map((item) => {
+      if (item.role === 'button') {
+        const b = document.createElement('button');
+        b.type = 'button';
+        b.textContent = item.label;
+        b.dataset.rect = `${item.x} ${item.y} ${item.w} ${item.h}`;
+        b.addEventListener('click', () => {
+          if (window.Module && Module.calledRun) Module._tarot_host_tap(item.x + item.w / 2, item.y + item.h / 2);
+        });
+        return b;
+      }
+      const e = document.createElement(item.role === 'heading' ? 'h2' : 'p');
+      e.textContent = item.label;
+      return e;
+    });
+    if (nodes.length && nodes[0].tagName === 'H2') {
+      const h1 = document.createElement('h1');
+      h1.textContent = nodes[0].textContent;
+      nodes[0] = h1;
+    }
+    mirror.replaceChildren(...nodes);
+    place_buttons();
+    if (!before || before.title !== view.title) host.announce(view.title);
+    // Focus stays on the same thing when it is still there, else on the first button, so Tab goes on.
+    if (had_focus !== null) {
+      const buttons = [...mirror.querySelectorAll('button')];
+      (buttons.find((b) => b.textContent === had_focus) || buttons[0] || canvas).focus();
+    }
+  };
+  addEventListener('resize', place_buttons);
+  // SDL takes keys on the canvas only; still, while the mirror has focus, Tab moves through it before any
+  // other handler can cancel it, and Escape is the program's Back.
+  addEventListener('keydown', (e) => {
+    if (!mirror.contains(document.activeElement)) return;
+    if (e.key === 'Tab') {
+      e.stopImmediatePropagation();
+    } else if (e.key === 'Escape' && window.Module && Module.calledRun) {
+      e.preventDefault();
+      e.stopImmediatePropagation();
+      host.backs++;
+      Module._tarot_host_back();
+    }
+  }, {capture: true});
 
   // ---- the software canvas: ARGB pixels of the program's memory put between black bars
   let context2d = null, image = null;

@@ -16,12 +16,15 @@ inline const std::string pometka_perevernuta = "(карта перевёрнут
 // 22, by card number: the card of the day's short text, plain prose without tags, in the style the
 // screen chooses.
 inline std::vector<std::string> tekst_dnya;
-inline std::string pro_taro;                   // the about page
-inline std::vector<std::string> menu_text;     // 13, by button number: the menu labels
-inline std::string viberi_kartu;               // the picker prompt's first line, ending in a break
-inline std::string nijniy_text;                // the hint under an unfinished spread
-inline std::vector<std::string> znach;         // 27, by meaning number: position meanings
-inline std::string tolkovanie_rasklada;        // heading of the interpretation list
+inline std::string pro_taro;                // the about page
+inline std::vector<std::string> menu_text;  // 13, by button number: the menu labels
+inline std::string viberi_kartu;            // the picker prompt's first line, ending in a break
+inline std::string nijniy_text;             // the hint under an unfinished spread
+inline std::vector<std::string> znach;      // 27, by meaning number: position meanings
+inline std::string tolkovanie_rasklada;     // heading of the interpretation list
+// What a screen reader says for what is drawn without words: the app, a card lying face down.
+inline constexpr const char* app_name = "Таро";
+inline constexpr const char* karta_rubashkoy = "Карта рубашкой вверх";
 
 // A card's name as plain text, without markup ("Шут (Дурак)"); empty outside 0..21.
 const char* card_plain_name(int k);

@@ -2,10 +2,12 @@
 // it hides and freezes the grid until Back closes it.
 #include "screens/galereya.hpp"
 
+#include "content/content.hpp"
 #include "content/deck.hpp"
 #include "platform/draw.hpp"
 #include "screens/opisanie_karti.hpp"
 #include "screens/screens.hpp"
+#include "screens/spoken.hpp"
 #include "sprites.hpp"
 
 namespace tarot {
@@ -77,6 +79,16 @@ void _galereya_karti::on_tap() {
 
 void _galereya_karti::on_draw() {
     if (!description_open()) platform::draw_sprite_ext(spr_carts, nmb, x, y, scl, scl);
+}
+
+// ---------------------------------------------------------------- what a screen reader hears
+
+void _galereya_contr::describe(platform::semantics& out) const {
+    if (!description_open() && menu_text.size() > 2) out.title(menu_label_plain(menu_text[2]));
+}
+
+void _galereya_karti::describe(platform::semantics& out) const {
+    if (!description_open()) out.button(card_plain_name(nmb), *this);
 }
 
 }  // namespace tarot

@@ -1,6 +1,7 @@
 #pragma once
 // The gallery r_galereya: the 22 cards face up in a grid of four columns, dragged vertically; a tap on a
 // card opens its description.
+#include "platform/semantics.hpp"
 #include "screens/grid.hpp"
 
 namespace tarot {
@@ -8,6 +9,7 @@ namespace tarot {
 // The controller: creates the grid, drags it, and routes Back.
 struct _galereya_contr : grid::controller {
     const char* type_name() const override { return "_galereya_contr"; }
+    void describe(platform::semantics& out) const override;
     void on_create() override;
     void on_update() override;
     void on_draw() override;
@@ -24,6 +26,7 @@ struct _galereya_karti : grid::card {
     double scl = picture_scale;  // scale of the picture
 
     const char* type_name() const override { return "_galereya_karti"; }
+    void describe(platform::semantics& out) const override;
     void fields(platform::field_writer& out) const override;
     void on_create() override;
     void on_update() override;

@@ -4,10 +4,15 @@
 #include "content/deck.hpp"
 #include "engine/markup.hpp"
 #include "globals.hpp"
+#ifdef TAROT_JOURNAL
+#include "journal/day_card.hpp"
+#include "journal/settings.hpp"
+#endif
 #include "platform/ads.hpp"
 #include "platform/draw.hpp"
 #include "screens/galereya.hpp"
 #include "screens/spisok_kard.hpp"
+#include "screens/spoken.hpp"
 #include "sprites.hpp"
 
 #ifndef TAROT_AD_UNIT_ID
@@ -22,6 +27,10 @@ namespace tarot {
 void _loader::on_create() {
     set_timer(0, 2);
     platform::rt().set_at_top_level(true);  // nothing lies behind start-up for Back to return to
+#ifdef TAROT_JOURNAL
+    forget_karta_dnya();
+    load_settings();
+#endif
     op_karti_txt = nullptr;
     ts_init();
     menu = "start";
@@ -45,5 +54,7 @@ void _loader::on_create() {
 void _loader::on_timer(int) { platform::rt().goto_next(); }
 
 void _loader::on_draw() { platform::draw_sprite(spr_fon, 0, 0, 0); }
+
+void _loader::describe(platform::semantics& out) const { out.title(app_name); }
 
 }  // namespace tarot

@@ -1,5 +1,6 @@
 #pragma once
 #include "platform/runtime.hpp"
+#include "platform/semantics.hpp"
 
 namespace tarot {
 
@@ -8,6 +9,7 @@ struct _loader : platform::object {
     void on_create() override;
     void on_timer(int index) override;
     void on_draw() override;
+    void describe(platform::semantics& out) const override;
 };
 
 }  // namespace tarot

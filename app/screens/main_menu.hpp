@@ -1,6 +1,7 @@
 #pragma once
 // The main menu r_main: the logo and the buttons of the menu level held in `menu`.
 #include "platform/runtime.hpp"
+#include "platform/semantics.hpp"
 
 namespace tarot {
 
@@ -9,6 +10,7 @@ struct _contr : platform::object {
     int izm = 1;  // 1 while the current level's buttons still have to be built
 
     const char* type_name() const override { return "_contr"; }
+    void describe(platform::semantics& out) const override;
     void fields(platform::field_writer& out) const override { out("izm", izm); }
     void on_create() override;
     void on_update() override;
@@ -21,6 +23,7 @@ struct _menu_button : platform::object {
     int nmb = 0;  // button number 0..12
 
     const char* type_name() const override { return "_menu_button"; }
+    void describe(platform::semantics& out) const override;
     void fields(platform::field_writer& out) const override { out("nmb", nmb); }
     void on_create() override;
     void on_tap() override;

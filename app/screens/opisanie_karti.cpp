@@ -11,6 +11,7 @@
 #include "platform/draw.hpp"
 #include "screens/card_face.hpp"
 #include "screens/screens.hpp"
+#include "screens/spoken.hpp"
 #include "sprites.hpp"
 
 #include <cmath>
@@ -83,6 +84,17 @@ void draw_darkening() {
 
 namespace {
 description_of shown_text = description_of::laid_card;
+
+// The sections the viewer reads for the shown card, in their order.
+std::string shown_markup() {
+    std::string text = for_shown_card(card);
+    if (shown_text == description_of::reversed_card)
+        text = for_shown_card(perevernutaya_karta) + ts_line(20) + text;
+    else if (shown_text == description_of::gallery_card && perevernutye_karty)
+        text += ts_line(20) + for_shown_card(perevernutaya_karta);
+    return text;
+}
+
 }  // namespace
 
 void open_description(int card_number, description_of what) {
@@ -115,12 +127,7 @@ void _pokaz_karti::on_timer(int index) {
     if (index != 0) return;
     release_text();
     const platform::draw_state saved = platform::state();  // the layout leaves its last font set
-    std::string text = for_shown_card(card);
-    if (shown_text == description_of::reversed_card)
-        text = for_shown_card(perevernutaya_karta) + ts_line(20) + text;
-    else if (shown_text == description_of::gallery_card && perevernutye_karty)
-        text += ts_line(20) + for_shown_card(perevernutaya_karta);
-    laid_out = text_format(ts_colour(color_gold) + text, f_big, page_text_width);
+    laid_out = text_format(ts_colour(color_gold) + shown_markup(), f_big, page_text_width);
     platform::state() = saved;
     op_karti_txt = &laid_out;
 }
@@ -162,6 +169,20 @@ void _pokaz_karti::on_draw() {
     platform::draw_sprite_ext(spr_venzel, 0, 360, y + 350, 1, -1, 16777215, 1);
     if (op_karti_txt) text_format_draw(30, y + 370, *op_karti_txt, 0, 0, f_big);
     if (prr == 1) draw_card_face(nmb_karti, 360, 640, enlarged_scale, karta_perevernuta == 1);
+}
+
+// ---------------------------------------------------------------- what a screen reader hears
+
+void _pokaz_karti::describe(platform::semantics& out) const {
+    std::string name = card_plain_name(nmb_karti);
+    if (karta_perevernuta == 1) name += ", перевёрнутая";
+    out.title(name);
+    if (prr == 1) {
+        out.button("Уменьшить карту", 0, 0, 720, 1280);  // the next touch anywhere ends the enlarged card
+        return;
+    }
+    out.button("Увеличить карту", *this);
+    if (op_karti_txt) describe_page(out, shown_markup());
 }
 
 }  // namespace tarot

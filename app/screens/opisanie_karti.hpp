@@ -2,6 +2,7 @@
 // The card description viewer: a backdrop and the content over it, opened over the spread screen or
 // the gallery. Open exactly while an _opisanie_karti exists.
 #include "platform/runtime.hpp"
+#include "platform/semantics.hpp"
 
 namespace tarot {
 
@@ -27,6 +28,7 @@ struct _pokaz_karti : platform::object {
     int prr_prov = 0;   // releases counted since the card was enlarged
 
     const char* type_name() const override { return "_pokaz_karti"; }
+    void describe(platform::semantics& out) const override;
     void fields(platform::field_writer& out) const override;
     void on_create() override;
     void on_timer(int index) override;

@@ -1,6 +1,7 @@
 // The confirmation: its panel and question, and the two choices it owns.
 #include "screens/podtverzhdenie.hpp"
 
+#include "engine/markup.hpp"
 #include "engine/render.hpp"
 #include "platform/draw.hpp"
 #include "screens/knopka.hpp"
@@ -57,5 +58,7 @@ void _podtverzhdenie::on_draw() {
     platform::draw_sprite_ext(spr_venzel, 0, 360, panel_y1 + 40, 0.9, 1);
     draw_text_special(360, panel_y1 + 90, question, 1, 0, f_norm, panel_x2 - panel_x1 - 80);
 }
+
+void _podtverzhdenie::describe(platform::semantics& out) const { out.text(ts_spoken(question)); }
 
 }  // namespace tarot

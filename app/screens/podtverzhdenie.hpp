@@ -2,6 +2,7 @@
 // The confirmation: a question over the screen with two choices, drawn like the note. The first choice
 // does what was asked; the other, and Back, leave things as they were.
 #include "platform/runtime.hpp"
+#include "platform/semantics.hpp"
 
 #include <functional>
 #include <string>
@@ -13,6 +14,7 @@ struct _podtverzhdenie : platform::object {
     std::function<void()> yes;  // run once, when the first choice is tapped
 
     const char* type_name() const override { return "_podtverzhdenie"; }
+    void describe(platform::semantics& out) const override;
     void fields(platform::field_writer& out) const override { out("question", question); }
     void on_create() override;
     void on_draw() override;

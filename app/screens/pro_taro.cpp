@@ -6,6 +6,7 @@
 #include "globals.hpp"
 #include "platform/draw.hpp"
 #include "screens/opisanie_karti.hpp"
+#include "screens/spoken.hpp"
 #include "sprites.hpp"
 
 namespace tarot {
@@ -56,5 +57,10 @@ void _pro_taro::on_key_release(int key) {
 
 // Every way of leaving the screen ends here; a second release would do nothing.
 void _pro_taro::on_destroy() { text_destroy(ftext); }
+
+void _pro_taro::describe(platform::semantics& out) const {
+    if (menu_text.size() > 1) out.title(menu_label_plain(menu_text[1]));
+    describe_page(out, pro_taro);
+}
 
 }  // namespace tarot

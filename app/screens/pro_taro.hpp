@@ -2,6 +2,7 @@
 // The about page r_pro_taro: the notes on Tarot in gold over the darkened background, dragged vertically.
 #include "engine/text_object.hpp"
 #include "platform/runtime.hpp"
+#include "platform/semantics.hpp"
 
 namespace tarot {
 
@@ -14,6 +15,7 @@ struct _pro_taro : platform::object {
     double sdvig = 0;   // press y minus pointer y during the drag
 
     const char* type_name() const override { return "_pro_taro"; }
+    void describe(platform::semantics& out) const override;
     // ftext is written as its picture's render target, -1 while there is none.
     void fields(platform::field_writer& out) const override;
     void on_create() override;

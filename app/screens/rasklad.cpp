@@ -15,6 +15,7 @@
 #include "screens/opisanie_karti.hpp"
 #include "screens/screens.hpp"
 #include "screens/spisok_kard.hpp"
+#include "screens/spoken.hpp"
 #include "screens/zametka.hpp"
 #include "sprites.hpp"
 
@@ -193,6 +194,23 @@ void draw_position_number(double x, double y, int number, bool on_card) {
     platform::draw_set_alpha(0.8);
     platform::draw_text(x, y, std::to_string(number));
     platform::state() = saved;
+}
+
+// ---------------------------------------------------------------- what a screen reader hears
+
+void _contr_rasklad::describe(platform::semantics& out) const {
+    out.title(ts_spoken(vibranniy_rasklad));
+    if (vsekarti != 1 || !chosen) {
+        out.text(ts_spoken(nijniy_text));
+        return;
+    }
+    out.heading(ts_spoken(tolkovanie_rasklada));
+    for (const std::string& line : list_lines_) out.text(ts_spoken(line));
+}
+
+// A face-down pick is never named before it is laid: an empty slot says only that it is empty.
+void _posadka::describe(platform::semantics& out) const {
+    out.button(position_label(nmb + 1, card, perevernuta == 1), *this);
 }
 
 }  // namespace tarot

@@ -3,6 +3,7 @@
 // once every slot holds a card, the interpretation list.
 #include "content/spreads.hpp"
 #include "platform/runtime.hpp"
+#include "platform/semantics.hpp"
 
 #include <string>
 #include <vector>
@@ -15,6 +16,7 @@ struct _contr_rasklad : platform::object {
     int vibrano = 0;      // scratch count of the all-filled test
 
     const char* type_name() const override { return "_contr_rasklad"; }
+    void describe(platform::semantics& out) const override;
     void fields(platform::field_writer& out) const override;
     void on_create() override;
     void on_draw() override;
@@ -39,6 +41,7 @@ struct _posadka : platform::object {
     int spr = 9;          // the frame sprite: the empty-position frame
 
     const char* type_name() const override { return "_posadka"; }
+    void describe(platform::semantics& out) const override;
     void fields(platform::field_writer& out) const override;
     void on_create() override;
     void on_tap() override;

@@ -2,7 +2,9 @@
 // in the slot that opened the picker and grows an enlarged copy; the next release closes the picker.
 #include "screens/spisok_kard.hpp"
 
+#include "content/content.hpp"
 #include "content/deck.hpp"
+#include "engine/markup.hpp"
 #include "engine/render.hpp"
 #include "globals.hpp"
 #include "platform/draw.hpp"
@@ -10,6 +12,7 @@
 #include "screens/grid.hpp"
 #include "screens/rasklad.hpp"
 #include "screens/screens.hpp"
+#include "screens/spoken.hpp"
 #include "sprites.hpp"
 
 #include <algorithm>
@@ -74,7 +77,8 @@ void _kards::on_create() {
 void _kards::on_update() {
     y = grid::within_range(y, starty);
     pokazat = used(nmb);
-    if (vibrali == 1 && scl < copy_max) scl = std::min(scl + copy_step, copy_max);
+    if (vibrali == 1 && scl < copy_max)
+        scl = platform::reduced_motion() ? copy_max : std::min(scl + copy_step, copy_max);
 }
 
 void _kards::on_tap() {
@@ -86,6 +90,7 @@ void _kards::on_tap() {
     if (auto* slot = r.resolve<_posadka>(id_posadki)) {
         slot->card = nmb;
         slot->perevernuta = perevernuta(nmb) ? 1 : 0;
+        r.announce(position_label(slot->nmb + 1, slot->card, slot->perevernuta == 1));
     }
     ogranichenie_vibora = 1;
     vibrali = 1;
@@ -122,5 +127,22 @@ void _shapka::on_draw() {
     platform::draw_sprite(spr_shapka, 0, 0, 0);
     draw_text_special(360, 30, znach_nachalo, 1, 0, f_norm);
 }
+
+// ---------------------------------------------------------------- what a screen reader hears
+
+// A card of the deck is named only once it is face up: the picker must not give the reading away.
+void _kards::describe(platform::semantics& out) const {
+    // The pick, grown over the grid, waits for a touch anywhere to be laid.
+    if (vibrali == 1) {
+        out.button("Положить карту", 0, 0, 720, 1280);
+        return;
+    }
+    if (ogranichenie_vibora != 0) return;  // under the pick, no card takes a tap
+    out.button(
+        pokazat == 0 ? std::string(karta_rubashkoy) : std::string(card_plain_name(nmb)) + ", уже в раскладе",
+        *this);
+}
+
+void _shapka::describe(platform::semantics& out) const { out.title(ts_spoken(znach_nachalo)); }
 
 }  // namespace tarot

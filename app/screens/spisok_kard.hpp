@@ -1,5 +1,6 @@
 #pragma once
 // The card picker: a layer over the spread screen with the deck of the reading as a grid of 22 cards.
+#include "platform/semantics.hpp"
 #include "screens/grid.hpp"
 
 namespace tarot {
@@ -23,6 +24,7 @@ struct _kards : grid::card {
     double scl = 0.1;  // scale of the enlarged copy
 
     const char* type_name() const override { return "_kards"; }
+    void describe(platform::semantics& out) const override;
     void fields(platform::field_writer& out) const override;
     void on_create() override;
     void on_update() override;
@@ -34,6 +36,7 @@ struct _kards : grid::card {
 // The header: its band and the prompt.
 struct _shapka : platform::object {
     const char* type_name() const override { return "_shapka"; }
+    void describe(platform::semantics& out) const override;
     void on_create() override;
     void on_draw() override;
 };

@@ -126,4 +126,9 @@ void _zametka::on_draw() {
     platform::draw_sprite_ext(spr_venzel, 0, 360, panel_y1 + 90, 1, -1);
 }
 
+void _zametka::describe(platform::semantics& out) const {
+    out.title(journal_text::zametka);
+    out.text(text.empty() ? ts_spoken(journal_text::note_invitation()) : text);
+}
+
 }  // namespace tarot

@@ -4,6 +4,7 @@
 // keeps the note; while it is open Backspace takes a character back and Enter starts a line.
 #include "engine/layout.hpp"
 #include "platform/runtime.hpp"
+#include "platform/semantics.hpp"
 
 #include <functional>
 #include <string>
@@ -16,6 +17,7 @@ struct _zametka : platform::object {
     std::function<void(const std::string&)> keep;
 
     const char* type_name() const override { return "_zametka"; }
+    void describe(platform::semantics& out) const override;
     void fields(platform::field_writer& out) const override { out("text", text); }
     void on_create() override;
     void on_update() override;

@@ -1,6 +1,7 @@
 // A journal entry: the spread screen's drawing over the kept cards, the note and the deletion.
 #include "screens/zapis.hpp"
 
+#include "content/content.hpp"
 #include "content/journal_texts.hpp"
 #include "engine/markup.hpp"
 #include "globals.hpp"
@@ -12,6 +13,7 @@
 #include "screens/podtverzhdenie.hpp"
 #include "screens/rasklad.hpp"
 #include "screens/screens.hpp"
+#include "screens/spoken.hpp"
 #include "screens/zametka.hpp"
 #include "sprites.hpp"
 
@@ -62,12 +64,16 @@ void _zapis_contr::on_create() {
         list_lines_ = interpretation_lines(*chosen, reversed);
     }
     auto quiet = [] { return no_layer_open(); };
-    make_knopka(knopka_icon::zametka, journal_text::zametka, place::zametka, [] {
-        open_zametka(otkrytaya_zapis.note, keep_note);
-    })->shown = quiet;
-    make_knopka(knopka_icon::udalit, journal_text::udalit, place::udalit, [] {
+    const reading_places& at = reading_places_for(otkrytaya_zapis.spread_id);
+    auto* note = make_knopka(knopka_icon::zametka, journal_text::zametka, at.zametka,
+                             [] { open_zametka(otkrytaya_zapis.note, keep_note); });
+    auto* remove = make_knopka(knopka_icon::udalit, journal_text::udalit, at.udalit, [] {
         ask(journal_text::delete_question(), journal_text::udalit, journal_text::ostavit, delete_reading);
-    })->shown = quiet;
+    });
+    for (_knopka* k : {note, remove}) {
+        k->shown = quiet;
+        k->left = k->right = at.half_width;
+    }
 }
 
 void _zapis_contr::on_draw() {
@@ -113,5 +119,19 @@ void _zapis_posadka::on_tap() {
 }
 
 void _zapis_posadka::on_draw() { draw_slot(x, y, spr_empty_slot, scl, face, card, perevernuta == 1, nmb + 1); }
+
+// ---------------------------------------------------------------- what a screen reader hears
+
+void _zapis_contr::describe(platform::semantics& out) const {
+    out.title(ts_spoken(otkrytaya_zapis.title_markup));
+    out.text(ts_spoken(date_));
+    if (!chosen) return;
+    out.heading(ts_spoken(tolkovanie_rasklada));
+    for (const std::string& line : list_lines_) out.text(ts_spoken(line));
+}
+
+void _zapis_posadka::describe(platform::semantics& out) const {
+    out.button(position_label(nmb + 1, card, perevernuta == 1), *this);
+}
 
 }  // namespace tarot

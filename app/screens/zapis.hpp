@@ -4,6 +4,7 @@
 // Back closes the innermost layer, then returns to the journal.
 #include "content/spreads.hpp"
 #include "platform/runtime.hpp"
+#include "platform/semantics.hpp"
 
 #include <string>
 #include <vector>
@@ -18,6 +19,7 @@ struct _zapis_contr : platform::object {
     void on_create() override;
     void on_draw() override;
     void on_key_release(int key) override;
+    void describe(platform::semantics& out) const override;
 
 private:
     std::vector<std::string> list_lines_;
@@ -37,6 +39,7 @@ struct _zapis_posadka : platform::object {
     void on_create() override;
     void on_tap() override;
     void on_draw() override;
+    void describe(platform::semantics& out) const override;
 };
 
 }  // namespace tarot

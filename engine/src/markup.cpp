@@ -234,6 +234,34 @@ std::string ts_plain(std::string_view text) {
 
 // --- readers ------------------------------------------------------------------------------------------
 
+std::string ts_spoken(std::string_view markup) {
+    constexpr std::string_view no_break_space = "\xc2\xa0", soft_hyphen = "\xc2\xad";
+    std::string out;
+    out.reserve(markup.size());
+    const auto space = [&out] {
+        if (!out.empty() && out.back() != ' ') out += ' ';
+    };
+    for (std::size_t at = 0; at < markup.size();) {
+        const std::string_view rest = markup.substr(at);
+        if (rest.starts_with("<<") && !rest.substr(2).starts_with("<")) {
+            if (rest.starts_with("<<line#")) space();
+            const std::size_t end = rest.find(">>");
+            if (end == std::string_view::npos) break;  // a tag left open draws nothing after it
+            at += end + 2;
+        } else if (rest.starts_with(no_break_space) || rest[0] == ' ' || rest[0] == '\n') {
+            space();
+            at += rest[0] == ' ' || rest[0] == '\n' ? 1 : no_break_space.size();
+        } else if (rest.starts_with(soft_hyphen)) {
+            at += soft_hyphen.size();
+        } else {
+            out += rest[0];
+            ++at;
+        }
+    }
+    while (!out.empty() && out.back() == ' ') out.pop_back();
+    return out;
+}
+
 namespace {
 std::size_t byte_at(std::string_view text, int position) {
     return position <= 1 ? 0 : engine::utf8::offset(text, static_cast<std::size_t>(position - 1));

@@ -8,7 +8,8 @@
 
 namespace platform::sdl::browser {
 
-// Starts the frames and returns at once; main then returns to the page.
-void run(std::unique_ptr<runtime> r, std::unique_ptr<sdl_backend> gfx);
+// Starts the frames and returns at once; main then returns to the page. The canvas's size places the
+// page's mirror of the screen over it.
+void run(std::unique_ptr<runtime> r, std::unique_ptr<sdl_backend> gfx, int canvas_w, int canvas_h);
 
 }  // namespace platform::sdl::browser

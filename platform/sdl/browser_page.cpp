@@ -14,6 +14,8 @@ EM_JS(void, js_show_message, (const char* text), { tarot_host.show_message(UTF8T
 EM_JS(void, js_frame_done, (int quitting, int at_top_level),
       { tarot_host.frame_done(quitting != 0, at_top_level != 0); });
 EM_JS(void, js_presented, (const char* screen), { tarot_host.presented(UTF8ToString(screen)); });
+EM_JS(void, js_semantics, (const char* json), { tarot_host.semantics(JSON.parse(UTF8ToString(json))); });
+EM_JS(void, js_announce, (const char* text), { tarot_host.announce(UTF8ToString(text)); });
 
 // A renderer made again after a lost context. The lost context's objects are forgotten first: deleting
 // them would only earn a WebGL warning each ("object does not belong to this context"). While the old
@@ -47,6 +49,8 @@ void put_pixels(const std::uint32_t* argb, int w, int h, int x, int y) { js_put_
 void show_message(const std::string& text) { js_show_message(text.c_str()); }
 void frame_done(bool quitting, bool at_top_level) { js_frame_done(quitting ? 1 : 0, at_top_level ? 1 : 0); }
 void presented(const std::string& screen) { js_presented(screen.c_str()); }
+void semantics(const std::string& json) { js_semantics(json.c_str()); }
+void announce(const std::string& text) { js_announce(text.c_str()); }
 void on_context_restored(std::function<void()> f) { context_restored = std::move(f); }
 
 void renew_after_lost_context(const std::function<void()>& renew) {

@@ -16,6 +16,10 @@ void show_message(const std::string& text);
 void frame_done(bool quitting, bool at_top_level);
 // After each frame that reached the page, with the screen it showed.
 void presented(const std::string& screen);
+// The screen's semantics as JSON (platform/semantics.hpp), whenever they change: the page mirrors them.
+void semantics(const std::string& json);
+// Something for a screen reader to say now, in the page's live region.
+void announce(const std::string& text);
 // Runs when the page has its WebGL context back after losing it.
 void on_context_restored(std::function<void()> f);
 // Runs `renew`, which makes the renderer again after a lost context, so that the page's canvas keeps its

@@ -47,6 +47,11 @@ void sdl_backend::impl::start(const options& o) {
     // Only our software canvas uses the window's own surface, and it needs no GPU renderer behind it:
     // starting one costs a tenth of a second before the first frame, and uploading every frame to it more.
     SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+#ifdef __EMSCRIPTEN__
+    // Keys on the canvas only: a page's own elements (a screen reader's mirror, a text box) keep theirs,
+    // which SDL would otherwise take and cancel on the whole window.
+    SDL_SetHint(SDL_HINT_EMSCRIPTEN_KEYBOARD_ELEMENT, "#canvas");
+#endif
     if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0)
         throw std::runtime_error(std::string("cannot start SDL video: ") + SDL_GetError());
     counted = true;

@@ -2,6 +2,7 @@
 // lists of numbers), and the texts are markup that must come out byte for byte.
 #include "platform/dump.hpp"
 
+#include "json_text.hpp"
 #include "platform/file_write.hpp"
 #include "platform/runtime.hpp"
 
@@ -13,42 +14,8 @@
 
 namespace platform {
 namespace {
-
-void put_string(std::string& out, std::string_view s) {
-    out += '"';
-    for (const char c : s) {
-        const auto u = static_cast<unsigned char>(c);
-        if (c == '"' || c == '\\') {
-            out += '\\';
-            out += c;
-        } else if (u < 0x20) {
-            char buf[8];
-            std::snprintf(buf, sizeof buf, "\\u%04x", u);
-            out += buf;
-        } else {
-            out += c;
-        }
-    }
-    out += '"';
-}
-
-void put_number(std::string& out, double v) {
-    if (!std::isfinite(v)) {
-        out += "null";
-        return;
-    }
-    char buf[32];
-    if (v == std::floor(v) && std::fabs(v) < 1e15)
-        std::snprintf(buf, sizeof buf, "%.0f", v);
-    else {
-        // The shortest form that reads back exactly: 0.65, not 0.65000000000000002.
-        for (int digits = 15; digits <= 17; ++digits) {
-            std::snprintf(buf, sizeof buf, "%.*g", digits, v);
-            if (std::strtod(buf, nullptr) == v) break;
-        }
-    }
-    out += buf;
-}
+using json::put_number;
+using json::put_string;
 
 // Writes the fields of one JSON object; the caller writes the braces.
 class json_writer final : public field_writer {

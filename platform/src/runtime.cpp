@@ -220,6 +220,17 @@ std::vector<input_event> take_frame_events(std::vector<input_event>& queue) {
     return now;
 }
 
+std::vector<object*> runtime::drawn_objects() const {
+    std::vector<object*> order;
+    order.reserve(objects_.size());
+    for (auto& o : objects_)
+        if (o->alive()) order.push_back(o.get());
+    std::stable_sort(order.begin(), order.end(), [](object* a, object* b) { return a->depth > b->depth; });
+    const auto cover = std::find_if(order.rbegin(), order.rend(), [](object* o) { return o->covers_canvas; });
+    if (cover != order.rend()) order.erase(order.begin(), std::prev(cover.base()));
+    return order;
+}
+
 void runtime::run_frame() {
     for (const auto& service : services_) service();
     if (lose_every_ > 0 && frames_ > 0 && frames_ % static_cast<std::uint64_t>(lose_every_) == 0)
@@ -263,14 +274,8 @@ void runtime::run_frame() {
     sweep();
 
     gfx_.begin_frame();
-    std::vector<object*> order;
-    order.reserve(objects_.size());
-    for (auto& o : objects_)
-        if (o->alive()) order.push_back(o.get());
-    std::stable_sort(order.begin(), order.end(), [](object* a, object* b) { return a->depth > b->depth; });
-    const auto cover = std::find_if(order.rbegin(), order.rend(), [](object* o) { return o->covers_canvas; });
-    for (auto it = cover == order.rend() ? order.begin() : std::prev(cover.base()); it != order.end(); ++it)
-        if ((*it)->alive()) as_current(current_object_, *it, [&] { (*it)->on_draw(); });
+    for (object* o : drawn_objects())
+        if (o->alive()) as_current(current_object_, o, [&] { o->on_draw(); });
     if (ad.showing()) ad.draw();
     gfx_.end_frame();
     sweep();

@@ -197,3 +197,18 @@ TEST_F(markup_test, plain_text_is_as_wide_as_its_characters) {
 }
 
 }  // namespace
+
+TEST(ts_spoken, keeps_only_what_a_reader_should_say) {
+    struct row {
+        std::string markup, spoken;
+    };
+    const std::vector<row> rows = {
+        {ts_colour(255) + ts_outline(1, 0) + "ГАДАТЬ", "ГАДАТЬ"},
+        {"Основное" + ts_line(20) + "Шут", "Основное Шут"},
+        {"за\xc2\xa0руку  и\xc2\xadдти", "за руку идти"},
+        {ts_plain("a<b <<line#1|>>"), "a<b <<line#1|>>"},  // a note's characters, never read as tags
+        {"открытый <<font#1|", "открытый"},                // a tag left open: what follows is not drawn
+        {ts_line() + " " + ts_font(1), ""},
+    };
+    for (const row& r : rows) EXPECT_EQ(ts_spoken(r.markup), r.spoken) << r.markup;
+}

@@ -123,6 +123,11 @@ std::string ts_plain(std::string_view text);
 // --- readers ------------------------------------------------------------------------------------------
 // An empty end word counts as none.
 
+// The characters of markup without its tags, as a screen reader should say them: a line break becomes a
+// space (so does a no-break space), a soft hyphen goes, and runs of spaces are one. A "<" that opens no
+// tag (one followed by a tag, as ts_plain writes it) stays.
+std::string ts_spoken(std::string_view markup);
+
 // The argument that starts at the position, replaced by a constant of that exact name; the end word
 // itself when it stands at the position.
 std::string ts_argument(std::string_view text, int position, std::string_view end_word = {});

@@ -21,6 +21,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace platform {
@@ -31,6 +32,8 @@ constexpr int key_enter = 13;
 constexpr int key_f1 = 112;
 // Backspace while a screen takes typed text (backend::begin_typing): a character taken back, not Back.
 constexpr int key_erase = 127;
+
+class semantics;
 
 class object {
 public:
@@ -60,6 +63,8 @@ public:
     // For the scene dump: the type's name and its own fields, each declared once here.
     virtual const char* type_name() const { return "object"; }
     virtual void fields(field_writer& /*out*/) const {}
+    // For a screen reader: the title, texts and tappable things this object shows (platform/semantics.hpp).
+    virtual void describe(semantics& /*out*/) const {}
 
     // The shape: the bounding box of the mask (or sprite) at the object's position and scale.
     virtual bool contains(double px, double py) const;
@@ -178,6 +183,12 @@ public:
     void describe_globals(field_writer& out) const {
         if (globals_) globals_(out);
     }
+    // The live objects that a frame draws, in drawing order: none beneath the topmost one that covers
+    // the canvas.
+    std::vector<object*> drawn_objects() const;
+    // Something a screen reader should say now, as it happens ("Позиция 2: Смерть"); the host takes them.
+    void announce(std::string text) { announcements_.push_back(std::move(text)); }
+    std::vector<std::string> take_announcements() { return std::exchange(announcements_, {}); }
     // Live objects in creation order (the dump walks them).
     template <class F>
     void each_object(F&& f) const {
@@ -223,6 +234,7 @@ private:
     bool at_top_level_ = false;
     std::function<void(field_writer&)> globals_;
     std::vector<std::function<void()>> services_;
+    std::vector<std::string> announcements_;
 };
 
 // Removes from the queue and returns the events of one frame: all of them up to, not including, the
