@@ -2,6 +2,7 @@
 #include "screens/rasklad_knopki.hpp"
 
 #include "content/journal_texts.hpp"
+#include "globals.hpp"
 #ifdef TAROT_JOURNAL
 #include "journal/app_journal.hpp"
 #endif
@@ -25,9 +26,11 @@ void keep_note(const std::string& text) {
 
 void place_reading_controls() {
     zametka_rasklada.clear();
-    make_knopka(knopka_icon::zametka, journal_text::zametka, place::zametka, [] {
-        open_zametka(zametka_rasklada, keep_note);
-    })->shown = [] {
+    const reading_places& at = reading_places_for(rasklad);
+    auto* note = make_knopka(knopka_icon::zametka, journal_text::zametka, at.zametka,
+                             [] { open_zametka(zametka_rasklada, keep_note); });
+    note->left = note->right = at.half_width;
+    note->shown = [] {
         const auto* c = platform::rt().find<_contr_rasklad>();
         return c && c->vsekarti == 1 && no_layer_open();
     };

@@ -64,12 +64,16 @@ void _zapis_contr::on_create() {
         list_lines_ = interpretation_lines(*chosen, reversed);
     }
     auto quiet = [] { return no_layer_open(); };
-    make_knopka(knopka_icon::zametka, journal_text::zametka, place::zametka, [] {
-        open_zametka(otkrytaya_zapis.note, keep_note);
-    })->shown = quiet;
-    make_knopka(knopka_icon::udalit, journal_text::udalit, place::udalit, [] {
+    const reading_places& at = reading_places_for(otkrytaya_zapis.spread_id);
+    auto* note = make_knopka(knopka_icon::zametka, journal_text::zametka, at.zametka,
+                             [] { open_zametka(otkrytaya_zapis.note, keep_note); });
+    auto* remove = make_knopka(knopka_icon::udalit, journal_text::udalit, at.udalit, [] {
         ask(journal_text::delete_question(), journal_text::udalit, journal_text::ostavit, delete_reading);
-    })->shown = quiet;
+    });
+    for (_knopka* k : {note, remove}) {
+        k->shown = quiet;
+        k->left = k->right = at.half_width;
+    }
 }
 
 void _zapis_contr::on_draw() {
