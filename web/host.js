@@ -5,6 +5,7 @@
 //   messages     the program's messages shown in the page, never as a blocking alert
 //   drawing      the software canvas put on the page; a lost WebGL context handed to the program
 //   offline      the service worker that keeps the site for the next start without a network
+//   sharing      a picture the program shares: the system's share sheet where it takes files, else a download
 //   mirror       the program's screen as real elements for a screen reader: headings, paragraphs and
 //                buttons over what they stand for, a live region that says what changed
 // The page's URL may carry ?software (draw on the CPU: the same pixels as the native headless run),
@@ -110,6 +111,32 @@ const tarot_host = (() => {
     host.screen = screen;
     host.first_present[screen] ??= performance.now();
     if (host.presents === 1) say('');
+  };
+
+  // ---- sharing
+  // Within the tap's user activation, which navigator.share needs: the program shares as soon as the
+  // picture is encoded. A browser that cannot share files gets it as a download.
+  host.shares = [];  // how each share went, for tests
+  host.share_png = (bytes, name, token) => {
+    const file = new File([bytes], name, {type: 'image/png'});
+    const done = (status, how, reason = '') => {
+      host.shares.push({name, how, size: bytes.length});
+      host.share_reason = reason;
+      if (window.Module && Module.calledRun) Module._tarot_host_shared(token, status);
+    };
+    if (navigator.canShare && navigator.share && navigator.canShare({files: [file]})) {
+      navigator.share({files: [file], title: name}).then(() => done(0, 'shared'), (e) =>
+          e.name === 'AbortError' ? done(1, 'cancelled') : done(2, 'failed', `${e.name}: ${e.message}`));
+      return;
+    }
+    const a = document.createElement('a');
+    a.href = URL.createObjectURL(file);
+    a.download = name;
+    document.body.append(a);
+    a.click();
+    a.remove();
+    setTimeout(() => URL.revokeObjectURL(a.href), 60000);
+    done(3, 'downloaded');
   };
 
   // ---- the mirror for a screen reader
