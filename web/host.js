@@ -9,7 +9,7 @@
 //   mirror       the program's screen as real elements for a screen reader: headings, paragraphs and
 //                buttons over what they stand for, a live region that says what changed
 // The page's URL may carry ?software (draw on the CPU: the same pixels as the native headless run),
-// ?seed=N (repeatable decks, TAROT_RANDOM_SEED, for tests) and ?frame_log (each frame's time logged to
+// ?seed=N (repeatable decks, TAROT_RANDOM_SEED, for tests), ?now=2027-01-05T10:00 (the app's clock, TAROT_NOW) and ?frame_log (each frame's time logged to
 // /tmp/frames.log of the program's memory, TAROT_FRAME_LOG, for measuring) and ?inline_art (art composed
 // as it is first drawn, not on the worker thread, as the native headless run does: TAROT_COMPOSING).
 'use strict';
@@ -253,6 +253,8 @@ const tarot_host = (() => {
     say('Загрузка…');
     const env = {};
     if (params.has('seed')) env.TAROT_RANDOM_SEED = params.get('seed');
+    if (params.has('now')) env.TAROT_NOW = params.get('now');  // the app's clock, for tests
+    if (matchMedia('(prefers-reduced-motion: reduce)').matches) env.TAROT_REDUCED_MOTION = '1';
     if (params.has('software')) env.SDL_RENDER_DRIVER = 'software';  // the program's own software canvas
     if (params.has('frame_log')) env.TAROT_FRAME_LOG = '/tmp/frames.log';
     if (params.has('inline_art')) env.TAROT_COMPOSING = 'inline';

@@ -21,7 +21,7 @@ EM_JS(void, js_semantics, (const char* json), { tarot_host.semantics(JSON.parse(
 // SharedArrayBuffer, of which no Blob can be made.
 EM_JS(void, js_share_png, (const void* png, int n, const char* name, int token),
       { tarot_host.share_png(HEAPU8.slice(png, png + n), UTF8ToString(name), token); });
-EM_JS(void, js_share_reason, (char* into, int n), { stringToUTF8(tarot_host.share_reason || '', into, n); });
+EM_JS(void, js_share_reason, (char* into, int n), { stringToUTF8(tarot_host.share_reason || "", into, n); });
 EM_JS(void, js_announce, (const char* text), { tarot_host.announce(UTF8ToString(text)); });
 
 // A renderer made again after a lost context. The lost context's objects are forgotten first: deleting
