@@ -160,7 +160,7 @@ const char* const tour =
     "tap 300 268\n"
     "wait 2\n"
     "shot 34_journal_entry.png\n"
-    "tap 600 940\n"  // ЗАМЕТКА
+    "tap 150 640\n"  // ЗАМЕТКА, under the single slot
     "text Колесо повернулось: <<tag#0|http://example.com|>> остаётся текстом\n"
     "wait 1\n"
     "shot 35_note.png\n"

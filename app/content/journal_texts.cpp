@@ -30,6 +30,17 @@ const std::string& empty_journal() {
     return text;
 }
 
+const std::string& reversed_cards_explained() {
+    static const std::string text =
+        ts_font(f_norm) + ts_colour(ivory) +
+        typograph(
+            "Когда перевёрнутые карты включены, каждая карта в раскладе ложится прямо или вверх ногами, "
+            "как выпадет, поровну. Перевёрнутая карта толкуется по-своему: её описание начинается с "
+            "раздела «Перевёрнутая карта», а в толковании расклада её позиция отмечена. Расклады, "
+            "сделанные раньше, остаются такими, какими легли.");
+    return text;
+}
+
 const std::string& empty_statistics() {
     static const std::string text =
         page("Карты ещё не выпадали",

@@ -19,13 +19,20 @@ inline constexpr const char* rasklady = "РАСКЛАДЫ";
 inline constexpr const char* statistika = "СТАТИСТИКА";
 inline constexpr const char* sohranit_kopiyu = "СОХРАНИТЬ КОПИЮ";
 inline constexpr const char* zagruzit_kopiyu = "ЗАГРУЗИТЬ КОПИЮ";
+inline constexpr const char* podrobnee = "ПОДРОБНЕЕ";
+inline constexpr const char* karty_dnya_v_schyote = "КАРТЫ ДНЯ В СЧЁТЕ";
+inline constexpr const char* karty_dnya_ne_v_schyote = "КАРТЫ ДНЯ НЕ В СЧЁТЕ";
+inline constexpr const char* perevernutye_karty = "ПЕРЕВЁРНУТЫЕ КАРТЫ";
+inline constexpr const char* vklyucheny = "ВКЛЮЧЕНЫ";
+inline constexpr const char* vyklyucheny = "ВЫКЛЮЧЕНЫ";
 
 // Prose, as markup (the typograph's ties in place).
-const std::string& empty_journal();     // what the list will hold, while it holds nothing
-const std::string& empty_statistics();  // the same for the statistics
-const std::string& delete_question();   // the confirmation's question and what it means
-const std::string& note_invitation();   // the empty note's faint invitation
-const std::string& loading();           // while the first page is on its way
+const std::string& empty_journal();             // what the list will hold, while it holds nothing
+const std::string& empty_statistics();          // the same for the statistics
+const std::string& delete_question();           // the confirmation's question and what it means
+const std::string& note_invitation();           // the empty note's faint invitation
+const std::string& loading();                   // while the first page is on its way
+const std::string& reversed_cards_explained();  // the settings: what the switch of reversed cards does
 
 // "5 января 2027, 10:00": the local date and time of a moment kept as UTC and its offset then.
 std::string local_date(std::int64_t utc_ms, int offset_min);

@@ -16,6 +16,7 @@
 #include "platform/draw.hpp"
 #include "screens/card_face.hpp"
 #include "screens/grid.hpp"
+#include "screens/karta_dnya.hpp"
 #include "screens/knopka.hpp"
 #include "screens/screens.hpp"
 #include "screens/spoken.hpp"
@@ -68,6 +69,7 @@ std::string short_name(int card) {
 _dnevnik_contr::row dnevnik_row(journal::entry e) {
     _dnevnik_contr::row r;
     r.date = journal_text::local_date(e.utc_ms, e.offset_min);
+    if (e.title_markup.empty()) e.title_markup = title_markup(e.title);  // a day's card, or an import
     if (!e.note.empty()) r.note_line = first_line(e.note);
     r.e = std::move(e);
     return r;
@@ -111,6 +113,13 @@ void _dnevnik_contr::on_create() {
     tab(journal_text::rasklady, 190, 0);
     tab(journal_text::statistika, 530, 1);
     auto in_statistics = [] { return dnevnik_vid == 1; };
+    // The statistics count the readings; a tap here counts the day's cards too, or leaves them out again.
+    auto* day_cards = make_choice(journal_text::karty_dnya_ne_v_schyote, 360, 200, 600, 96,
+                                  [] { dnevnik_s_kartami_dnya = !dnevnik_s_kartami_dnya; });
+    day_cards->tab = true;
+    day_cards->active = [] { return dnevnik_s_kartami_dnya; };
+    day_cards->shown = in_statistics;
+    day_cards_switch_ = day_cards;
     if (offer_export)
         make_knopka(knopka_icon::export_, journal_text::sohranit_kopiyu, place::export_, [] {
             if (offer_export) offer_export();
@@ -123,7 +132,7 @@ void _dnevnik_contr::on_create() {
 
 void _dnevnik_contr::fetch_more() {
     if (fetching_ || !more_) return;
-    page_ = the_journal().newest({next_, page_size, std::string(journal::kind_reading)});
+    page_ = the_journal().newest({next_, page_size, ""});  // the readings and the day's cards
     fetching_ = true;
 }
 
@@ -152,10 +161,15 @@ double _dnevnik_contr::max_sdvig() const {
 
 void _dnevnik_contr::on_update() {
     take_answers();
-    if (dnevnik_vid == 1 && !stats_asked_) {
-        stats_ = the_journal().card_counts(false);
+    if (dnevnik_vid == 1 && (!stats_asked_ || stats_with_day_cards_ != dnevnik_s_kartami_dnya)) {
+        stats_ = the_journal().card_counts(dnevnik_s_kartami_dnya);
+        stats_with_day_cards_ = dnevnik_s_kartami_dnya;
         stats_asked_ = true;
+        stats_ready_ = false;
         take_answers();
+        if (auto* k = platform::rt().resolve<_knopka>(day_cards_switch_))
+            k->label = small_label(dnevnik_s_kartami_dnya ? journal_text::karty_dnya_v_schyote
+                                                          : journal_text::karty_dnya_ne_v_schyote);
     }
     auto& r = platform::rt();
     if (dnevnik_vid == 0) {
@@ -183,8 +197,13 @@ void _dnevnik_contr::on_tap() {
     const double at = platform::rt().pointer_y() - list_top + sdvig;
     const auto k = static_cast<std::size_t>(std::floor(at / row_h));
     if (at < 0 || k >= rows_.size()) return;
-    otkrytaya_zapis = rows_[k].e;
     dnevnik_sdvig = sdvig;
+    if (rows_[k].e.kind == journal::kind_day_card) {
+        karta_dnya_iz_dnevnika = rows_[k].e;
+        platform::rt().goto_screen("r_karta_dnya");
+        return;
+    }
+    otkrytaya_zapis = rows_[k].e;
     platform::rt().goto_screen("r_zapis");
 }
 
@@ -254,9 +273,10 @@ void _dnevnik_contr::draw_statistics() {
     }
     const platform::draw_state saved = platform::state();
     draw_text_special(360, 150, small_label(journal_text::counted_readings(counts_.entries)), 1, 0, f_melkiy);
+
     int most = 1;
     for (const journal::card_count& c : counts_.cards) most = std::max(most, c.count);
-    constexpr double first_y = 214, step = 41, bar_x = 340, bar_w = 290;
+    constexpr double first_y = 270, step = 40, bar_x = 340, bar_w = 290;
     double y = first_y;
     for (const journal::card_count& c : counts_.cards) {
         platform::draw_sprite_ext(spr_carts, c.card, 46, y, 0.028, 0.028);

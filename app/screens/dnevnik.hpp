@@ -16,7 +16,8 @@ namespace tarot {
 inline journal::entry otkrytaya_zapis;
 // Where the list stood when a reading was opened, so that Back from it finds the list as it was.
 inline double dnevnik_sdvig = 0;
-inline int dnevnik_vid = 0;  // the view shown: 0 the readings, 1 the statistics
+inline int dnevnik_vid = 0;                  // the view shown: 0 the readings, 1 the statistics
+inline bool dnevnik_s_kartami_dnya = false;  // the statistics count the day's cards too
 
 // In the browser the page offers the journal as a download and takes one back as an upload: its host
 // sets these, and the statistics view then shows the two controls.
@@ -64,6 +65,8 @@ private:
     journal::pending<journal::page> page_;
     journal::pending<journal::card_stats> stats_;
     bool stats_asked_ = false, stats_ready_ = false;
+    bool stats_with_day_cards_ = false;      // what the counts asked for last took in
+    platform::object_ref day_cards_switch_;  // the statistics' switch of the day's cards
     journal::card_stats counts_;
 };
 

@@ -6,6 +6,7 @@
 #include "engine/render.hpp"
 #include "globals.hpp"
 #include "platform/draw.hpp"
+#include "platform/motion.hpp"
 #include "screens/opisanie_karti.hpp"
 #include "screens/podtverzhdenie.hpp"
 #include "screens/screens.hpp"
@@ -13,6 +14,8 @@
 #include "screens/spoken.hpp"
 #include "screens/zametka.hpp"
 #include "sprites.hpp"
+
+#include <iterator>
 
 namespace tarot {
 namespace {
@@ -76,8 +79,22 @@ void _knopka::on_draw() {
         draw_text_special(x, y, label, 1, 1, f_label);
         return;
     }
+    if (glow && glow()) draw_glow();
     platform::draw_sprite(spr_znachki, icon, x, y);
     draw_text_special(x, y + label_dy, label, 1, 1, f_melkiy);
+}
+
+// A larger gold copy of the icon behind it, breathing over two seconds in eight steps: four frames a
+// second change, and the unchanged frames between them are never drawn. After a few breaths it holds
+// still, so that a menu left open comes to rest. Still throughout without ambient motion.
+void _knopka::draw_glow() {
+    constexpr double breath[] = {0.22, 0.32, 0.42, 0.5, 0.54, 0.5, 0.42, 0.32};
+    constexpr std::size_t breaths = 3 * std::size(breath);
+    const double now = platform::rt().gfx().now_ms();
+    if (glow_since < 0) glow_since = now;
+    const auto step = static_cast<std::size_t>((now - glow_since) / 250);
+    const double alpha = platform::ambient_motion() && step < breaths ? breath[step % std::size(breath)] : 0.42;
+    platform::draw_sprite_ext(spr_znachki, icon, x, y, 1.35, 1.35, color_gold, alpha);
 }
 
 _knopka* make_knopka(knopka_icon icon, const std::string& label, knopka_place at, std::function<void()> act) {
@@ -95,6 +112,20 @@ _knopka* make_choice(const std::string& label, double x, double y, double w, dou
     k->top = k->bottom = h / 2;
     k->act = std::move(act);
     return k;
+}
+
+const reading_places& reading_places_for(std::string_view spread_id) {
+    // Below a row of slots at y 360 (and a single one there); beside the top or bottom slot where the
+    // slots fill the middle.
+    static const reading_places under_the_row{{150, 640}, {360, 640}, {570, 640}};
+    static const std::pair<std::string_view, reading_places> beside[] = {
+        {"analiz", {{140, 200}, {580, 200}, {580, 660}}},
+        {"piramida", {{130, 250}, {590, 250}, {590, 110}}},
+        {"ciganskiy", {{75, 660}, {580, 660}, {215, 660}, 56}},
+    };
+    for (const auto& [id, places] : beside)
+        if (id == spread_id) return places;
+    return under_the_row;
 }
 
 bool no_layer_open() {

@@ -7,18 +7,21 @@
 // above to 76 below, taking in the label):
 //   top menu, level "start", under the closing ornament:   КАРТА ДНЯ (160, 1200), ДНЕВНИК (360, 1200),
 //                                                          НАСТРОЙКИ (560, 1200)
-//   a finished spread and a journal entry, right of the
-//   interpretation list (its lines end before x 440), under
-//   the entry's date at the heading's right:               ЗАМЕТКА (600, 940), ПОДЕЛИТЬСЯ (600, 1064),
-//                                                          УДАЛИТЬ (600, 1188, journal entries only)
+//   a finished spread and a journal entry, in the space its
+//   slots leave free above the ornament, so that the
+//   interpretation list keeps its whole width (a reversed
+//   card's mark makes its line long):                      ЗАМЕТКА, ПОДЕЛИТЬСЯ, УДАЛИТЬ (journal entries
+//                                                          only), by spread: reading_places_for
+//   today's card, under its text:                          ПОДРОБНЕЕ (250, 1190), ПОДЕЛИТЬСЯ (600, 1190)
+//   the settings:                                          the switch of reversed cards (360, 300)
 //   the journal's statistics, under the bars:              СОХРАНИТЬ КОПИЮ (220, 1200),
 //                                                          ЗАГРУЗИТЬ КОПИЮ (500, 1200), in the browser
-// Today's card, the settings and sharing keep their places until they are built.
 #include "platform/runtime.hpp"
 #include "platform/semantics.hpp"
 
 #include <functional>
 #include <string>
+#include <string_view>
 
 namespace tarot {
 
@@ -41,9 +44,17 @@ struct knopka_place {
 };
 namespace place {
 constexpr knopka_place menu_karta_dnya{160, 1200}, menu_dnevnik{360, 1200}, menu_nastroyki{560, 1200};
-constexpr knopka_place zametka{600, 940}, podelitsya{600, 1064}, udalit{600, 1188};
+constexpr knopka_place karta_dnya_podelitsya{600, 1190};
 constexpr knopka_place export_{220, 1200}, import_{500, 1200};
 }  // namespace place
+
+// A finished reading's controls, and how far each tap box reaches to either side (less where its slots
+// leave less room; never under 48, so that a box is at least 96 wide).
+struct reading_places {
+    knopka_place zametka, podelitsya, udalit;
+    double half_width = 90;
+};
+const reading_places& reading_places_for(std::string_view spread_id);
 
 struct _knopka : platform::object {
     std::string label;                                    // markup drawn under the icon, or alone
@@ -54,6 +65,8 @@ struct _knopka : platform::object {
     std::function<bool()> active;  // for a tab: its view is the one shown
     // Whether it shows and takes taps now; a control under an open layer does neither.
     std::function<bool()> shown = [] { return true; };
+    // While it answers true, a slow glow round the icon invites a tap.
+    std::function<bool()> glow;
 
     const char* type_name() const override { return "_knopka"; }
     void describe(platform::semantics& out) const override;
@@ -62,6 +75,10 @@ struct _knopka : platform::object {
     void on_draw() override;
     void on_tap() override;
     bool contains(double px, double py) const override;
+
+private:
+    void draw_glow();
+    double glow_since = -1;  // the clock when the glow was first drawn
 };
 
 // A control with its icon and label at its place.

@@ -7,6 +7,10 @@
 #include "engine/markup.hpp"
 #include "engine/render.hpp"
 #include "globals.hpp"
+#ifdef TAROT_JOURNAL
+#include "journal/day_card.hpp"
+#include "journal/settings.hpp"
+#endif
 #include "platform/ads.hpp"
 #include "platform/draw.hpp"
 #include "screens/knopka.hpp"
@@ -72,6 +76,10 @@ constexpr double button_x = 360, first_button_y = 780, button_step = 130;
 
 void _contr::on_create() {
     platform::rt().set_at_top_level(menu == "start");
+#ifdef TAROT_JOURNAL
+    // Today's card comes with the top level: at the first open of a day, and once the day has turned.
+    if (menu == "start") check_karta_dnya(platform::now());
+#endif
     ts_init();
     // Asked on every entry, so that one can be ready by the time the user leaves a spread.
     platform::advertising().load_interstitial();
@@ -80,6 +88,11 @@ void _contr::on_create() {
 
 void _contr::on_update() {
     platform::rt().set_at_top_level(menu == "start");
+#ifdef TAROT_JOURNAL
+    poll_settings();
+    // A level of Back's back to the top, or an answer of the journal's still on its way.
+    if (menu == "start" && (izm == 1 || karta_dnya().card < 0)) check_karta_dnya(platform::now());
+#endif
     const level* l = find_level(menu);
     if (izm != 1 || !l) return;
     for (std::size_t k = 0; k < l->buttons.size(); ++k) {
@@ -140,9 +153,20 @@ void _menu_button::on_draw() {
 // ---------------------------------------------------------------- the journal's entries
 
 void place_menu_entries() {
-    auto* dnevnik = make_knopka(knopka_icon::dnevnik, journal_text::dnevnik, place::menu_dnevnik,
-                                [] { platform::rt().goto_screen("r_dnevnik"); });
-    dnevnik->shown = [] { return menu == "start"; };
+    const auto on_top_level = [] { return menu == "start"; };
+    make_knopka(knopka_icon::dnevnik, journal_text::dnevnik, place::menu_dnevnik, [] {
+        platform::rt().goto_screen("r_dnevnik");
+    })->shown = on_top_level;
+    auto* day = make_knopka(knopka_icon::karta_dnya, journal_text::karta_dnya, place::menu_karta_dnya,
+                            [] { platform::rt().goto_screen("r_karta_dnya"); });
+    day->shown = on_top_level;
+#ifdef TAROT_JOURNAL
+    // Until today's card has been looked at, a slow glow invites a tap.
+    day->glow = [] { return karta_dnya().card >= 0 && !karta_dnya().looked_at; };
+#endif
+    make_knopka(knopka_icon::nastroyki, journal_text::nastroyki, place::menu_nastroyki, [] {
+        platform::rt().goto_screen("r_nastroyki");
+    })->shown = on_top_level;
 }
 
 // ---------------------------------------------------------------- what a screen reader hears

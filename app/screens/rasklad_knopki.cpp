@@ -2,6 +2,7 @@
 #include "screens/rasklad_knopki.hpp"
 
 #include "content/journal_texts.hpp"
+#include "globals.hpp"
 #ifdef TAROT_JOURNAL
 #include "journal/app_journal.hpp"
 #endif
@@ -29,13 +30,15 @@ void keep_note(const std::string& text) {
 
 void place_reading_controls() {
     zametka_rasklada.clear();
-    make_knopka(knopka_icon::zametka, journal_text::zametka, place::zametka, [] {
-        open_zametka(zametka_rasklada, keep_note);
-    })->shown = [] {
+    const reading_places& at = reading_places_for(rasklad);
+    auto* note = make_knopka(knopka_icon::zametka, journal_text::zametka, at.zametka,
+                             [] { open_zametka(zametka_rasklada, keep_note); });
+    note->left = note->right = at.half_width;
+    note->shown = [] {
         const auto* c = platform::rt().find<_contr_rasklad>();
         return c && c->vsekarti == 1 && no_layer_open();
     };
-    make_knopka(knopka_icon::podelitsya, journal_text::podelitsya, place::podelitsya, [] {
+    auto* share = make_knopka(knopka_icon::podelitsya, journal_text::podelitsya, at.podelitsya, [] {
         const auto* c = platform::rt().find<_contr_rasklad>();
         if (!c || !c->chosen) return;
         std::vector<laid> cards(c->chosen->positions.size());
@@ -43,10 +46,9 @@ void place_reading_controls() {
             if (slot->nmb >= 0 && slot->nmb < static_cast<int>(cards.size()))
                 cards[static_cast<std::size_t>(slot->nmb)] = {slot->card, slot->perevernuta == 1};
         share_reading(vibranniy_rasklad, menu_label_plain(vibranniy_rasklad), rasklad, cards, platform::now());
-    })->shown = [] {
-        const auto* c = platform::rt().find<_contr_rasklad>();
-        return c && c->vsekarti == 1 && no_layer_open();
-    };
+    });
+    share->left = share->right = at.half_width;
+    share->shown = note->shown;
 }
 
 }  // namespace tarot

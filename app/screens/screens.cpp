@@ -6,8 +6,10 @@
 #endif
 #include "screens/dnevnik.hpp"
 #include "screens/galereya.hpp"
+#include "screens/karta_dnya.hpp"
 #include "screens/loader.hpp"
 #include "screens/main_menu.hpp"
+#include "screens/nastroyki.hpp"
 #include "screens/pro_taro.hpp"
 #include "screens/rasklad.hpp"
 #include "screens/rasklad_knopki.hpp"
@@ -41,6 +43,14 @@ void add_screens(platform::runtime& r) {
 #ifdef TAROT_JOURNAL
     r.add_screen("r_dnevnik", [&r] { r.create<_dnevnik_contr>(0, 0); });
     r.add_screen("r_zapis", [&r] { r.create<_zapis_contr>(0, 0); });
+    r.add_screen("r_karta_dnya", [&r] {
+        r.create<_karta_dnya>(0, 0);
+        place_karta_dnya_controls();
+    });
+    r.add_screen("r_nastroyki", [&r] {
+        r.create<_nastroyki>(0, 0);
+        place_nastroyki_controls();
+    });
 #endif
 }
 

@@ -65,18 +65,22 @@ void _zapis_contr::on_create() {
         list_lines_ = interpretation_lines(*chosen, reversed);
     }
     auto quiet = [] { return no_layer_open(); };
-    make_knopka(knopka_icon::zametka, journal_text::zametka, place::zametka, [] {
-        open_zametka(otkrytaya_zapis.note, keep_note);
-    })->shown = quiet;
-    make_knopka(knopka_icon::podelitsya, journal_text::podelitsya, place::podelitsya, [] {
+    const reading_places& at = reading_places_for(otkrytaya_zapis.spread_id);
+    auto* note = make_knopka(knopka_icon::zametka, journal_text::zametka, at.zametka,
+                             [] { open_zametka(otkrytaya_zapis.note, keep_note); });
+    auto* share = make_knopka(knopka_icon::podelitsya, journal_text::podelitsya, at.podelitsya, [] {
         std::vector<laid> cards;
         for (const journal::laid_card& c : otkrytaya_zapis.cards) cards.push_back({c.card, c.reversed});
         share_reading(otkrytaya_zapis.title_markup, otkrytaya_zapis.title, otkrytaya_zapis.spread_id, cards,
                       {otkrytaya_zapis.utc_ms, otkrytaya_zapis.offset_min});
-    })->shown = quiet;
-    make_knopka(knopka_icon::udalit, journal_text::udalit, place::udalit, [] {
+    });
+    auto* remove = make_knopka(knopka_icon::udalit, journal_text::udalit, at.udalit, [] {
         ask(journal_text::delete_question(), journal_text::udalit, journal_text::ostavit, delete_reading);
-    })->shown = quiet;
+    });
+    for (_knopka* k : {note, share, remove}) {
+        k->shown = quiet;
+        k->left = k->right = at.half_width;
+    }
 }
 
 void _zapis_contr::on_draw() {

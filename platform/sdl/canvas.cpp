@@ -21,11 +21,21 @@
 #ifdef TAROT_WEB_PAGE
 #include "browser_page.hpp"
 #endif
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
 
 namespace platform::sdl {
 
 void sdl_backend::impl::start(const options& o) {
     opts = o;
+#ifdef __GLIBC__
+    // Pictures of a few MB come and go (composed levels, canvases at a new size). glibc raises its mmap
+    // threshold to the largest block freed, and then serves such pictures from a heap that never shrinks:
+    // a fixed threshold gives each its own mapping, returned when it is freed (at 2x a quarter less peak).
+    static const bool fixed_threshold = mallopt(M_MMAP_THRESHOLD, 256 * 1024) == 1;
+    (void)fixed_threshold;
+#endif
     if (o.canvas_w <= 0 || o.canvas_h <= 0) throw std::invalid_argument("the canvas needs a positive size");
     if (o.output_w < 0 || o.output_h < 0 || o.output_w > largest_side || o.output_h > largest_side)
         throw std::invalid_argument("the output size must be positive and at most " +

@@ -3,6 +3,7 @@
 #include "data_folder.hpp"
 #include "platform/clock.hpp"
 #include "platform/dump.hpp"
+#include "platform/motion.hpp"
 #include "platform/script.hpp"
 #include "platform/sdl_backend.hpp"
 #include "platform/stop_signal.hpp"
@@ -202,6 +203,7 @@ int run_program(int argc, char** argv, const program_def& def, const std::string
         if (commands == 0u) say_empty();
         const std::string shot_dir = scripted || !args.headless ? "" : def.tour_dir;
         storage() = sdl::choose_storage(args.data, args.headless, def.data_name);
+        set_ambient_motion(!args.headless);
 
         // Both programs read one data folder: the showcase's art lies in it beside the app's.
         const std::string share = find_share_dir("tarot", compiled_share_dir);

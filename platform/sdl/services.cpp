@@ -49,6 +49,8 @@ void sdl_backend::open_url(std::string_view url) {
         return;
     }
 #ifdef __linux__
+    // xdg-open would read an address that starts with "-" as one of its options.
+    if (u.empty() || u.front() == '-') return show_message(cannot_open(u));
     char program[] = "xdg-open";
     std::string arg = u;
     char* argv[] = {program, arg.data(), nullptr};

@@ -29,6 +29,8 @@ struct journal_screens : app_fixture {
         dnevnik_vid = 0;
     }
     ~journal_screens() override { close_journal(); }
+    // Where the opened entry's controls stand.
+    static const reading_places& entry_places() { return reading_places_for(otkrytaya_zapis.spread_id); }
 
     // A finished past-present-future reading laid `minutes` after 10:00 in Moscow on 5 January 2027.
     std::string save(int minutes, std::vector<int> cards, std::string note = "", std::string spread = "p n b") {
@@ -134,7 +136,7 @@ TEST_F(journal_screens, deleting_asks_first_and_cancelling_keeps_the_reading) {
         {"Back", [](journal_screens& t) { t.back(); }},
     };
     for (const way& w : cancels) {
-        tap(place::udalit.x, place::udalit.y);
+        tap(entry_places().udalit.x, entry_places().udalit.y);
         ASSERT_TRUE(r.exists<_podtverzhdenie>()) << w.what;
         EXPECT_NE(drawn().find("Удалить этот расклад?"), std::string::npos);
         tap(140, 360);  // a card, beneath the question
@@ -144,7 +146,7 @@ TEST_F(journal_screens, deleting_asks_first_and_cancelling_keeps_the_reading) {
         EXPECT_EQ(r.screen_name(), "r_zapis") << w.what;
         EXPECT_EQ(readings(), 2) << w.what;
     }
-    tap(place::udalit.x, place::udalit.y);
+    tap(entry_places().udalit.x, entry_places().udalit.y);
     tap(220, 800);  // УДАЛИТЬ
     frames(1);
     EXPECT_EQ(r.screen_name(), "r_dnevnik");
@@ -157,7 +159,7 @@ TEST_F(journal_screens, a_note_typed_on_an_entry_is_kept_in_the_journal_and_head
     const std::string id = save(0, {1, 2, 3});
     to_journal();
     tap(300, row_y(0));
-    tap(place::zametka.x, place::zametka.y);
+    tap(entry_places().zametka.x, entry_places().zametka.y);
     ASSERT_TRUE(r.exists<_zametka>());
     EXPECT_TRUE(gfx.typing.shown);
     tap(360, 360);  // a card, beneath the note
@@ -234,19 +236,22 @@ TEST_F(journal_screens, the_menu_keeps_its_three_buttons_and_its_entry_shows_on_
     std::vector<std::pair<int, double>> buttons;
     for (auto* b : all<_menu_button>()) buttons.emplace_back(b->nmb, b->y);
     EXPECT_EQ(buttons, (std::vector<std::pair<int, double>>{{0, 780}, {1, 910}, {2, 1040}}));
-    ASSERT_EQ(r.count<_knopka>(), 1);
-    const _knopka& entry = *r.find<_knopka>();
-    EXPECT_GE(entry.left + entry.right, 96);
-    EXPECT_GE(entry.top + entry.bottom, 96);
+    ASSERT_EQ(r.count<_knopka>(), 3) << "КАРТА ДНЯ, ДНЕВНИК, НАСТРОЙКИ";
+    for (const _knopka* entry : all<_knopka>()) {
+        EXPECT_GE(entry->left + entry->right, 96);
+        EXPECT_GE(entry->top + entry->bottom, 96);
+    }
     tap(360, 1040);  // ГАЛЕРЕЯ КАРТ ТАРО, right above the entry, still opens the gallery alone
     EXPECT_EQ(r.screen_name(), "r_galereya");
     back();
     tap(360, 780);  // ГАДАТЬ
     EXPECT_EQ(menu, "rasklad");
     EXPECT_EQ(drawn().find("ДНЕВНИК"), std::string::npos) << "not on the spreads' level";
-    tap(place::menu_dnevnik.x, place::menu_dnevnik.y);
-    EXPECT_EQ(r.screen_name(), "r_main");
-    EXPECT_EQ(menu, "rasklad");
+    for (const knopka_place at : {place::menu_karta_dnya, place::menu_dnevnik, place::menu_nastroyki}) {
+        tap(at.x, at.y);
+        EXPECT_EQ(r.screen_name(), "r_main");
+        EXPECT_EQ(menu, "rasklad");
+    }
 }
 
 // In the 7-card spread the note's ГОТОВО and the confirmation's choices lie over the seventh card: their
@@ -256,12 +261,12 @@ TEST_F(journal_screens, a_tap_on_a_choice_over_a_card_never_reaches_the_card) {
     to_journal();
     tap(300, row_y(0));
     ASSERT_EQ(r.count<_zapis_posadka>(), 7);
-    tap(place::zametka.x, place::zametka.y);
+    tap(entry_places().zametka.x, entry_places().zametka.y);
     ASSERT_TRUE(r.exists<_zametka>());
     tap(360, 725);  // ГОТОВО, over card 7 at (360, 660)
     EXPECT_FALSE(r.exists<_zametka>());
     EXPECT_FALSE(r.exists<_opisanie_karti>());
-    tap(place::udalit.x, place::udalit.y);
+    tap(entry_places().udalit.x, entry_places().udalit.y);
     tap(400, 770);  // ОСТАВИТЬ, over card 7's lower right corner
     EXPECT_FALSE(r.exists<_podtverzhdenie>());
     EXPECT_FALSE(r.exists<_opisanie_karti>());

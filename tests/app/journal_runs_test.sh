@@ -16,7 +16,7 @@ fill() { printf 'tap %s 360\ntap %s 360\nwait 10\ntap 700 1270\n' "$1" "$2"; }
   fill 140 100
   fill 360 270
   fill 580 440
-  printf 'tap 600 940\ntext Башня и <<tag#0|http://example.com|>>ссылка\nkey 13\ntext вторая строка\nkey 127\nkey 8\nwait 2\n'
+  printf 'tap 150 640\ntext Башня и <<tag#0|http://example.com|>>ссылка\nkey 13\ntext вторая строка\nkey 127\nkey 8\nwait 2\n'
   printf 'dump first.json\n'
 } > first.txt
 printf 'wait 3\ntap 360 1200\nwait 2\ndump list.json\ntap 300 268\nwait 2\ndump entry.json\n' > second.txt
@@ -29,7 +29,7 @@ expect() {  # FILE TEXT
 }
 note='Башня и <<tag#0|http://example.com|>>ссылка\u000aвторая строк'
 expect list.json '"screen": "r_dnevnik"'
-expect list.json '"rows": 1'
+expect list.json '"rows": 2'  # the reading, and the day's card the first run's menu drew
 expect list.json '"newest_title": "ПРОШЛОЕ-НАСТОЯЩЕЕ-БУДУЩЕЕ"'
 expect list.json "\"newest_date\": \"5$(printf '\u00a0')января 2027, 10:00\""
 expect list.json "\"newest_note\": \"$note\""

@@ -365,7 +365,9 @@ TEST_F(reading, a_finished_reading_is_saved_once_with_its_cards_in_position_orde
     fill(0, 0);
     back();
     frames(1);
-    EXPECT_EQ(the_journal().everything().wait().size(), spreads().size());
+    std::size_t readings = 0;  // the top menu also keeps the day's card
+    for (const journal::entry& e : the_journal().everything().wait()) readings += e.kind == journal::kind_reading;
+    EXPECT_EQ(readings, spreads().size());
 }
 
 TEST_F(reading, the_saved_title_is_the_menu_label_as_plain_text_and_as_drawn) {

@@ -129,10 +129,11 @@ TEST_F(editor, a_note_holding_markup_is_drawn_as_typed) {
 // screen's Back waits until the note is closed.
 TEST_F(reading, the_spread_note_opens_over_a_finished_reading_and_back_closes_only_the_note) {
     open("p n b");
-    tap(place::zametka.x, place::zametka.y);
+    const knopka_place note = reading_places_for("p n b").zametka;
+    tap(note.x, note.y);
     EXPECT_FALSE(r.exists<_zametka>()) << "no note for a reading not yet laid";
     fill_all();
-    tap(place::zametka.x, place::zametka.y);
+    tap(note.x, note.y);
     ASSERT_TRUE(r.exists<_zametka>());
     r.push_event({platform::input_event::kind::text, 0, 0, 0, "Башня рядом"});
     frames(1);
@@ -143,7 +144,7 @@ TEST_F(reading, the_spread_note_opens_over_a_finished_reading_and_back_closes_on
     EXPECT_FALSE(r.exists<_zametka>());
     EXPECT_EQ(r.screen_name(), "r_rasklad") << "Back closed the note, not the reading";
     EXPECT_EQ(zametka_rasklada, "Башня рядом");
-    tap(place::zametka.x, place::zametka.y);
+    tap(note.x, note.y);
     ASSERT_TRUE(r.exists<_zametka>());
     EXPECT_EQ(r.find<_zametka>()->text, "Башня рядом") << "it opens again on the note kept";
 }

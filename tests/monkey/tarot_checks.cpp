@@ -56,7 +56,7 @@ private:
         if (pickers && backdrops) bad << "the picker and the viewer are open together; ";
         if (pickers && r.screen_name() != "r_rasklad") bad << "a picker on " << r.screen_name() << "; ";
         if (backdrops && r.screen_name() != "r_rasklad" && r.screen_name() != "r_galereya" &&
-            r.screen_name() != "r_zapis")
+            r.screen_name() != "r_karta_dnya" && r.screen_name() != "r_zapis")
             bad << "a viewer on " << r.screen_name() << "; ";
     }
 

@@ -475,6 +475,20 @@ TEST_F(sdl_window_test, a_link_that_no_program_opens_is_told_in_the_window) {
         SDL_PushEvent(&e);
         windowed->poll_events(events);
     }
+    // An address that xdg-open would take for one of its options is not handed to it.
+    std::ofstream(bin / "xdg-open") << rows[0].opener;
+    fs::permissions(bin / "xdg-open", fs::perms::owner_all);
+    fs::remove(bin / "got");
+    setenv("PATH", bin.c_str(), 1);
+    testing::internal::CaptureStdout();
+    windowed->open_url("--manual");
+    SDL_Delay(200);
+    std::vector<platform::input_event> events;
+    windowed->poll_events(events);
+    const std::string said = testing::internal::GetCapturedStdout();
+    setenv("PATH", saved_path.c_str(), 1);
+    EXPECT_NE(said.find("message: Cannot open --manual"), std::string::npos) << said;
+    EXPECT_FALSE(fs::exists(bin / "got"));
     fs::remove_all(bin);
 }
 

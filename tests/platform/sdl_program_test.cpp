@@ -16,6 +16,11 @@
 
 #include <unistd.h>
 
+#if defined(__SANITIZE_ADDRESS__)
+#include <sanitizer/lsan_interface.h>
+#define TAROT_TEST_LSAN 1
+#endif
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -402,6 +407,10 @@ TEST_F(program_edges, no_display_without_headless_says_how_to_run_headless) {
         env.set("SDL_VIDEODRIVER", nullptr);
         env.set("DISPLAY", r.display);
         env.set("WAYLAND_DISPLAY", r.wayland);
+#ifdef TAROT_TEST_LSAN
+        // Trying the display starts D-Bus under SDL's video, whose library keeps what it allocated to the end.
+        const __lsan::ScopedDisabler system_libraries_leak;
+#endif
         const outcome o = run({"--script", (dir / "ok.txt").string()});
         EXPECT_EQ(o.code, 1) << r.said;
         EXPECT_NE(o.err.find(r.said), std::string::npos) << o.err;

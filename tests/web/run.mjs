@@ -534,6 +534,24 @@ const suites = {
     const tab = await opened;
     if (tab.type() !== 'page' || (await tab.page()) === page) fail('the link did not open in a tab of its own');
     console.log('showcase: the links showed the message in the page and opened their address in a new tab');
+
+    // The first screen's DOCUMENTATION opens the site's own copy of the README: a page cannot open a
+    // file:// address.
+    await (await tab.page()).close();
+    await page.bringToFront();
+    for (let i = 0; i < 20 && (await s.dump()).screen !== 'r_test'; i++) await s.key('Tab', 9);
+    const docs = page.browser().waitForTarget((t) => t.url() === base + 'documentation.html', {timeout: 10000});
+    const doc_link = await s.to_page(550, 614);
+    await page.mouse.move(doc_link.x, doc_link.y);
+    await s.frames(2);
+    await page.mouse.down();
+    await s.frames(2);
+    await page.mouse.up();
+    const doc_page = await (await docs).page();
+    await doc_page.waitForSelector('h1', {timeout: 10000});
+    const headings = await doc_page.evaluate(() => document.querySelectorAll('h2').length);
+    if (headings < 5) fail(`the documentation page has ${headings} sections`);
+    console.log(`showcase: DOCUMENTATION opened the site's documentation.html (${headings} sections)`);
   },
 
   async share(browser, base) {

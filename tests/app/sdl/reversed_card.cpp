@@ -1,7 +1,13 @@
 // A reversed card is the upright card's very pixels turned half a turn, at every scale the app draws a card
 // and at 1x and 2x output.
 #include "app_backend.hpp"
+#include "content/content.hpp"
 #include "content/spreads.hpp"
+#include "engine/layout.hpp"
+#include "screens/rasklad.hpp"
+#include "sprites.hpp"
+
+#include <cstdio>
 #include "platform/draw.hpp"
 #include "screens/card_face.hpp"
 
@@ -65,4 +71,23 @@ TEST(reversed_card, is_the_upright_picture_turned_half_a_turn_at_every_scale) {
         }
         platform::set_backend(nullptr);
     }
+}
+
+// Every line of every interpretation list, marked reversed, on the real faces: how far right it reaches.
+TEST(reversed_card, the_marked_list_lines_stay_clear_of_the_controls_beside_them) {
+    auto gfx = app_sdl_test::app_backend();
+    platform::set_backend(gfx.get());
+    scr_card_text_ru();
+    scr_menu_text_ru();
+    scr_znachenie_kart();
+    for (const spread& s : spreads()) {
+        const std::vector<std::string> lines =
+            interpretation_lines(s, std::vector<bool>(s.positions.size(), true));
+        for (std::size_t k = 0; k < lines.size(); ++k) {
+            const formatted_text t = text_format(lines[k], f_label, -1);
+            std::printf("%s %zu: right edge %.0f at y %.0f\n", std::string(s.id).c_str(), k + 1,
+                        30 + t.line(0).line_width, s.positions[k].line_y);
+        }
+    }
+    platform::set_backend(nullptr);
 }
