@@ -18,7 +18,7 @@ fill() { printf 'tap %s 360\ntap %s 360\nwait 10\ntap 700 1270\n' "$1" "$2"; }
   fill 140 100
   fill 360 270
   fill 580 440
-  printf 'tap 600 1064\nwait 2\n'  # ПОДЕЛИТЬСЯ
+  printf 'tap 360 640\nwait 2\n'  # ПОДЕЛИТЬСЯ
 } > share.txt
 picture="data/Таро ПРОШЛОЕ-НАСТОЯЩЕЕ-БУДУЩЕЕ 2027-01-05 10.00.png"
 failed=0

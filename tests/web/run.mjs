@@ -573,7 +573,7 @@ const suites = {
       await s.tap(pick, 360);
       await s.tap(600, 1200);
     }
-    await s.tap(600, 1064);  // ПОДЕЛИТЬСЯ
+    await s.tap(360, 640);  // ПОДЕЛИТЬСЯ
     await page.waitForFunction(() => window.shared_files.length > 0, {timeout: 30000});
     const got = await page.evaluate(() => window.shared_files[0]);
     const name = 'Таро ПРОШЛОЕ-НАСТОЯЩЕЕ-БУДУЩЕЕ 2027-01-05 10.00.png';
@@ -604,7 +604,7 @@ const suites = {
     await page.evaluate(() => {
       navigator.canShare = undefined;
     });
-    await s.tap(600, 1064);
+    await s.tap(360, 640);
     const file = join(downloads, name);
     for (let i = 0; i < 100 && !existsSync(file); i++) await sleep(100);
     if (!existsSync(file)) fail('no download of the picture: ' + JSON.stringify(readdirSync(downloads)));
