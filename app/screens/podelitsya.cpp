@@ -48,9 +48,9 @@ void tell(const platform::share_outcome& o) {
     auto& gfx = platform::rt().gfx();
     if (o.cancelled) return;
     if (!o.error.empty())
-        gfx.show_message("Не удалось поделиться раскладом: " + o.error);
+        gfx.show_message("Не удалось поделиться картинкой: " + o.error);
     else if (!o.where.empty() && o.where != "download")
-        gfx.show_message("Картинка расклада сохранена: " + o.where);
+        gfx.show_message("Картинка сохранена: " + o.where);
 }
 
 }  // namespace
