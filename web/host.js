@@ -5,13 +5,14 @@
 //   messages     the program's messages shown in the page, never as a blocking alert
 //   drawing      the software canvas put on the page; a lost WebGL context handed to the program
 //   offline      the service worker that keeps the site for the next start without a network
+//   sharing      a picture the program shares: the system's share sheet where it takes files, else a download
 //   mirror       the program's screen as real elements for a screen reader: headings, paragraphs and
 //                buttons over what they stand for, a live region that says what changed
 //   typing       a text box over the canvas, for a phone's keyboard
 //   files        downloads and uploads for the program
 //   storage      the data folder kept in IndexedDB, one tab writing at a time
 // The page's URL may carry ?software (draw on the CPU: the same pixels as the native headless run),
-// ?seed=N (repeatable decks, TAROT_RANDOM_SEED, for tests) and ?frame_log (each frame's time logged to
+// ?seed=N (repeatable decks, TAROT_RANDOM_SEED, for tests), ?now=2027-01-05T10:00 (the app's clock, TAROT_NOW) and ?frame_log (each frame's time logged to
 // /tmp/frames.log of the program's memory, TAROT_FRAME_LOG, for measuring) and ?inline_art (art composed
 // as it is first drawn, not on the worker thread, as the native headless run does: TAROT_COMPOSING).
 'use strict';
@@ -113,6 +114,32 @@ const tarot_host = (() => {
     host.screen = screen;
     host.first_present[screen] ??= performance.now();
     if (host.presents === 1) say('');
+  };
+
+  // ---- sharing
+  // Within the tap's user activation, which navigator.share needs: the program shares as soon as the
+  // picture is encoded. A browser that cannot share files gets it as a download.
+  host.shares = [];  // how each share went, for tests
+  host.share_png = (bytes, name, token) => {
+    const file = new File([bytes], name, {type: 'image/png'});
+    const done = (status, how, reason = '') => {
+      host.shares.push({name, how, size: bytes.length});
+      host.share_reason = reason;
+      if (window.Module && Module.calledRun) Module._tarot_host_shared(token, status);
+    };
+    if (navigator.canShare && navigator.share && navigator.canShare({files: [file]})) {
+      navigator.share({files: [file], title: name}).then(() => done(0, 'shared'), (e) =>
+          e.name === 'AbortError' ? done(1, 'cancelled') : done(2, 'failed', `${e.name}: ${e.message}`));
+      return;
+    }
+    const a = document.createElement('a');
+    a.href = URL.createObjectURL(file);
+    a.download = name;
+    document.body.append(a);
+    a.click();
+    a.remove();
+    setTimeout(() => URL.revokeObjectURL(a.href), 60000);
+    done(3, 'downloaded');
   };
 
   // ---- the mirror for a screen reader
@@ -471,6 +498,8 @@ const tarot_host = (() => {
     say('Загрузка…');
     const env = {};
     if (params.has('seed')) env.TAROT_RANDOM_SEED = params.get('seed');
+    if (params.has('now')) env.TAROT_NOW = params.get('now');  // the app's clock, for tests
+    if (matchMedia('(prefers-reduced-motion: reduce)').matches) env.TAROT_REDUCED_MOTION = '1';
     if (params.has('software')) env.SDL_RENDER_DRIVER = 'software';  // the program's own software canvas
     if (params.has('frame_log')) env.TAROT_FRAME_LOG = '/tmp/frames.log';
     if (params.has('inline_art')) env.TAROT_COMPOSING = 'inline';

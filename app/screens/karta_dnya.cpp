@@ -12,6 +12,7 @@
 #include "screens/card_face.hpp"
 #include "screens/knopka.hpp"
 #include "screens/opisanie_karti.hpp"
+#include "screens/podelitsya.hpp"
 #include "sprites.hpp"
 
 namespace tarot {
@@ -52,13 +53,16 @@ void _karta_dnya::on_update() {
     if (d.card < 0 || d.card >= static_cast<int>(tekst_dnya.size()) || d.card == card) return;
     card = d.card;
     image_index = card;
+    when_ = {d.utc_ms, d.offset_min};
     const std::string when = journal_text::local_date(d.utc_ms, d.offset_min);
     date_ = small_label(when.substr(0, when.find(',')));
     text_ = ts_font(f_norm) + ts_colour(ivory) + tekst_dnya[static_cast<std::size_t>(card)];
     if (!karta_dnya_iz_dnevnika) karta_dnya_looked_at();
 }
 
-void _karta_dnya::on_draw() {
+void _karta_dnya::on_draw() { draw_page(); }
+
+void _karta_dnya::draw_page() const {
     platform::draw_sprite(spr_fon, 0, 0, 0);
     draw_text_special(360, 20, title_markup(journal_text::karta_dnya), 1, 0, f_label);
     if (card < 0) return;
@@ -86,7 +90,28 @@ void _karta_dnya::on_key_release(int key) {
 
 void place_karta_dnya_controls() {
     make_choice(journal_text::podrobnee, 250, 1190, 300, 96, open_day_card)->shown = no_layer_open;
-    // ПОДЕЛИТЬСЯ, beside it at place::karta_dnya_podelitsya, comes with sharing.
+    make_knopka(knopka_icon::podelitsya, journal_text::podelitsya, place::karta_dnya_podelitsya, [] {
+        if (const auto* c = platform::rt().find<_karta_dnya>(); c && c->card >= 0) c->share();
+    })->shown = [] {
+        const auto* c = platform::rt().find<_karta_dnya>();
+        return c && c->card >= 0 && no_layer_open();
+    };
+}
+
+void _karta_dnya::share() const {
+    share_canvas(journal_text::karta_dnya + std::string(" ") + card_plain_name(card), when_,
+                 [this] { draw_page(); });
+}
+
+// ---------------------------------------------------------------- what a screen reader hears
+
+void _karta_dnya::describe(platform::semantics& out) const {
+    if (description_open()) return;
+    out.title(journal_text::karta_dnya);
+    if (card < 0) return;
+    out.text(ts_spoken(date_));
+    out.button(card_plain_name(card), *this);
+    out.text(ts_spoken(text_));
 }
 
 }  // namespace tarot

@@ -2,7 +2,9 @@
 // Today's card, r_karta_dnya: the card large, its name, the date and its text for the day, and a way into
 // its full description (the viewer, over this screen). Reached from the top menu's КАРТА ДНЯ.
 #include "journal/journal.hpp"
+#include "platform/clock.hpp"
 #include "platform/runtime.hpp"
+#include "platform/semantics.hpp"
 
 #include <optional>
 #include <string>
@@ -23,10 +25,15 @@ struct _karta_dnya : platform::object {
     void on_draw() override;
     void on_tap() override;
     void on_key_release(int key) override;
+    void describe(platform::semantics& out) const override;
+    // Hands the screen as it stands, the card and its text, to the user as a picture.
+    void share() const;
 
 private:
-    std::string date_;  // "25 декабря 2026"
-    std::string text_;  // the text for the day, as markup
+    void draw_page() const;
+    platform::wall_time when_;  // the day's card was drawn then
+    std::string date_;          // "25 декабря 2026"
+    std::string text_;          // the text for the day, as markup
 };
 
 // The controls under the text: ПОДРОБНЕЕ into the description, ПОДЕЛИТЬСЯ.

@@ -6,7 +6,11 @@
 #ifdef TAROT_JOURNAL
 #include "journal/app_journal.hpp"
 #endif
+#include "content/content.hpp"
+#include "globals.hpp"
+#include "platform/clock.hpp"
 #include "screens/knopka.hpp"
+#include "screens/podelitsya.hpp"
 #include "screens/rasklad.hpp"
 #include "screens/zametka.hpp"
 
@@ -34,6 +38,17 @@ void place_reading_controls() {
         const auto* c = platform::rt().find<_contr_rasklad>();
         return c && c->vsekarti == 1 && no_layer_open();
     };
+    auto* share = make_knopka(knopka_icon::podelitsya, journal_text::podelitsya, at.podelitsya, [] {
+        const auto* c = platform::rt().find<_contr_rasklad>();
+        if (!c || !c->chosen) return;
+        std::vector<laid> cards(c->chosen->positions.size());
+        for (int i = 0; const auto* slot = platform::rt().nth<_posadka>(i); ++i)
+            if (slot->nmb >= 0 && slot->nmb < static_cast<int>(cards.size()))
+                cards[static_cast<std::size_t>(slot->nmb)] = {slot->card, slot->perevernuta == 1};
+        share_reading(vibranniy_rasklad, menu_label_plain(vibranniy_rasklad), rasklad, cards, platform::now());
+    });
+    share->left = share->right = at.half_width;
+    share->shown = note->shown;
 }
 
 }  // namespace tarot

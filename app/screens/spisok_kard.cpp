@@ -8,6 +8,7 @@
 #include "engine/render.hpp"
 #include "globals.hpp"
 #include "platform/draw.hpp"
+#include "platform/motion.hpp"
 #include "screens/card_face.hpp"
 #include "screens/grid.hpp"
 #include "screens/rasklad.hpp"

@@ -10,6 +10,7 @@
 #include "screens/dnevnik.hpp"
 #include "screens/knopka.hpp"
 #include "screens/opisanie_karti.hpp"
+#include "screens/podelitsya.hpp"
 #include "screens/podtverzhdenie.hpp"
 #include "screens/rasklad.hpp"
 #include "screens/screens.hpp"
@@ -67,10 +68,16 @@ void _zapis_contr::on_create() {
     const reading_places& at = reading_places_for(otkrytaya_zapis.spread_id);
     auto* note = make_knopka(knopka_icon::zametka, journal_text::zametka, at.zametka,
                              [] { open_zametka(otkrytaya_zapis.note, keep_note); });
+    auto* share = make_knopka(knopka_icon::podelitsya, journal_text::podelitsya, at.podelitsya, [] {
+        std::vector<laid> cards;
+        for (const journal::laid_card& c : otkrytaya_zapis.cards) cards.push_back({c.card, c.reversed});
+        share_reading(otkrytaya_zapis.title_markup, otkrytaya_zapis.title, otkrytaya_zapis.spread_id, cards,
+                      {otkrytaya_zapis.utc_ms, otkrytaya_zapis.offset_min});
+    });
     auto* remove = make_knopka(knopka_icon::udalit, journal_text::udalit, at.udalit, [] {
         ask(journal_text::delete_question(), journal_text::udalit, journal_text::ostavit, delete_reading);
     });
-    for (_knopka* k : {note, remove}) {
+    for (_knopka* k : {note, share, remove}) {
         k->shown = quiet;
         k->left = k->right = at.half_width;
     }

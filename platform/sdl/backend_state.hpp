@@ -276,4 +276,11 @@ struct sdl_backend::impl {
     point to_canvas(double wx, double wy);
 };
 
+// The pixels (w x h ARGB8888) as PNG bytes, opaque. Throws std::runtime_error with SDL's reason.
+std::string encode_png(const std::uint32_t* argb, int w, int h);
+
+// Pictures on their way to the user (share.cpp): the outcomes of those whose encoding and writing have
+// ended, handed to their callers at the start of a frame.
+void run_finished_shares();
+
 }  // namespace platform::sdl

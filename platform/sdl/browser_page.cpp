@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <fstream>
 #include <iterator>
+#include <map>
 #include <string_view>
 #include <utility>
 
@@ -23,6 +24,11 @@ EM_JS(void, js_frame_done, (int quitting, int at_top_level),
       { tarot_host.frame_done(quitting != 0, at_top_level != 0); });
 EM_JS(void, js_presented, (const char* screen), { tarot_host.presented(UTF8ToString(screen)); });
 EM_JS(void, js_semantics, (const char* json), { tarot_host.semantics(JSON.parse(UTF8ToString(json))); });
+// The bytes are copied out of the program's memory before anything else: with threads it is a
+// SharedArrayBuffer, of which no Blob can be made.
+EM_JS(void, js_share_png, (const void* png, int n, const char* name, int token),
+      { tarot_host.share_png(HEAPU8.slice(png, png + n), UTF8ToString(name), token); });
+EM_JS(void, js_share_reason, (char* into, int n), { stringToUTF8(tarot_host.share_reason || "", into, n); });
 EM_JS(void, js_announce, (const char* text), { tarot_host.announce(UTF8ToString(text)); });
 EM_JS(void, js_begin_typing, (double x, double y, double w, double h, int cw, int ch, const char* text),
       { tarot_host.begin_typing(x, y, w, h, cw, ch, UTF8ToString(text)); });
@@ -90,7 +96,31 @@ void push_text(std::string_view text) {
         text.remove_prefix(n);
     }
 }
+std::map<int, std::function<void(const share_outcome&)>> sharing;
+int next_share = 1;
 }  // namespace
+
+void share_png(const std::string& png, const std::string& name, std::function<void(const share_outcome&)> done) {
+    const int token = next_share++;
+    sharing[token] = std::move(done);
+    js_share_png(png.data(), static_cast<int>(png.size()), name.c_str(), token);
+}
+
+void shared(int token, int status) {
+    const auto it = sharing.find(token);
+    if (it == sharing.end()) return;
+    auto done = std::move(it->second);
+    sharing.erase(it);
+    share_outcome o;
+    if (status == 1) o.cancelled = true;
+    if (status == 2) {
+        char reason[512];
+        js_share_reason(reason, sizeof reason);
+        o.error = reason;
+    }
+    if (status == 3) o.where = "download";
+    done(o);
+}
 
 void put_pixels(const std::uint32_t* argb, int w, int h, int x, int y) { js_put_pixels(argb, w, h, x, y); }
 void show_message(const std::string& text) { js_show_message(text.c_str()); }
@@ -159,6 +189,8 @@ EMSCRIPTEN_KEEPALIVE void tarot_host_key(int scancode) {
 
 // The page has put the file the user chose at chosen_path.
 EMSCRIPTEN_KEEPALIVE void tarot_host_file_chosen() { platform::sdl::page::file_arrived = true; }
+// How a share ended: 0 shared, 1 cancelled by the user, 2 failed (the reason in the page), 3 downloaded.
+EMSCRIPTEN_KEEPALIVE void tarot_host_shared(int token, int status) { platform::sdl::page::shared(token, status); }
 
 EMSCRIPTEN_KEEPALIVE void tarot_host_context_restored() {
     if (platform::sdl::page::context_restored) platform::sdl::page::context_restored();

@@ -1,6 +1,8 @@
 #pragma once
 // The browser page around the program (web/host.js), as the SDL backend and the browser host see it.
 // Only in the site's build (TAROT_WEB_PAGE, cmake/web.cmake).
+#include "platform/backend.hpp"
+
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -21,6 +23,9 @@ void presented(const std::string& screen);
 void semantics(const std::string& json);
 // Something for a screen reader to say now, in the page's live region.
 void announce(const std::string& text);
+// Hands the PNG to the system's share sheet where the browser can share files, else downloads it under
+// `name`; done gets the outcome (a share the user cancelled is no error) on the frame's thread.
+void share_png(const std::string& png, const std::string& name, std::function<void(const share_outcome&)> done);
 // Runs when the page has its WebGL context back after losing it.
 void on_context_restored(std::function<void()> f);
 // Runs `renew`, which makes the renderer again after a lost context, so that the page's canvas keeps its

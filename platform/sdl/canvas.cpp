@@ -452,21 +452,19 @@ unsigned sdl_backend::pixel(int x, int y) {
     return ((p >> 16) & 255u) | (p & 0xFF00u) | ((p & 255u) << 16) | (p & 0xFF000000u);
 }
 
-void sdl_backend::save_screenshot(const std::string& png_path) {
-    auto& m = *impl_;
-    const Uint32* frame = m.finished_frame();
-    surface_ptr s(SDL_CreateRGBSurfaceWithFormat(0, m.canvas_pw, m.canvas_ph, 32, SDL_PIXELFORMAT_ARGB8888));
-    if (!s) throw std::runtime_error("cannot write screenshot " + shown_path(png_path) + ": " + SDL_GetError());
+std::string encode_png(const std::uint32_t* argb, int w, int h) {
+    surface_ptr s(SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_ARGB8888));
+    if (!s) throw std::runtime_error(SDL_GetError());
     // The window shows the canvas opaque, whatever alpha was cleared into it, and so does the picture.
-    for (int y = 0; y < m.canvas_ph; ++y) {
+    for (int y = 0; y < h; ++y) {
         auto* row = reinterpret_cast<Uint32*>(static_cast<Uint8*>(s->pixels) + y * s->pitch);
-        const Uint32* from = frame + static_cast<std::size_t>(y) * static_cast<std::size_t>(m.canvas_pw);
-        for (int x = 0; x < m.canvas_pw; ++x) row[x] = from[x] | 0xFF000000u;
+        const std::uint32_t* from = argb + static_cast<std::size_t>(y) * static_cast<std::size_t>(w);
+        for (int x = 0; x < w; ++x) row[x] = from[x] | 0xFF000000u;
     }
     // Encoded in memory, so that the file is written whole and every failed write is told.
     std::string png;
     SDL_RWops* out = SDL_AllocRW();
-    if (!out) throw std::runtime_error("cannot write screenshot " + shown_path(png_path) + ": " + SDL_GetError());
+    if (!out) throw std::runtime_error(SDL_GetError());
     out->hidden.unknown.data1 = &png;
     out->size = [](SDL_RWops*) -> Sint64 { return -1; };
     out->seek = [](SDL_RWops*, Sint64, int) -> Sint64 { return -1; };
@@ -479,8 +477,18 @@ void sdl_backend::save_screenshot(const std::string& png_path) {
         SDL_FreeRW(rw);
         return 0;
     };
-    if (IMG_SavePNG_RW(s.get(), out, 1) != 0)
-        throw std::runtime_error("cannot write screenshot " + shown_path(png_path) + ": " + IMG_GetError());
+    if (IMG_SavePNG_RW(s.get(), out, 1) != 0) throw std::runtime_error(IMG_GetError());
+    return png;
+}
+
+void sdl_backend::save_screenshot(const std::string& png_path) {
+    auto& m = *impl_;
+    std::string png;
+    try {
+        png = encode_png(m.finished_frame(), m.canvas_pw, m.canvas_ph);
+    } catch (const std::runtime_error& e) {
+        throw std::runtime_error("cannot write screenshot " + shown_path(png_path) + ": " + e.what());
+    }
     write_file(png_path, png);
 }
 

@@ -204,7 +204,7 @@ int run_program(int argc, char** argv, const program_def& def, const std::string
         if (commands == 0u) say_empty();
         const std::string shot_dir = scripted || !args.headless ? "" : def.tour_dir;
         storage() = sdl::choose_storage(args.data, args.headless, def.data_name);
-        set_ambient_motion(!args.headless);
+        set_ambient_motion(!args.headless && !reduced_motion());
 #ifdef TAROT_WEB_PAGE
         sdl::page::keep_data_in_page();
 #endif

@@ -112,6 +112,7 @@ point sdl_backend::impl::to_canvas(double wx, double wy) {
 
 void sdl_backend::poll_events(std::vector<input_event>& out) {
     auto& m = *impl_;
+    run_finished_shares();
     const auto pointer = [&](input_event::kind k, double wx, double wy) {
         const point p = m.to_canvas(wx, wy);
         input_event e;

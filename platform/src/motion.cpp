@@ -1,5 +1,8 @@
 #include "platform/motion.hpp"
 
+#include <cstdlib>
+#include <cstring>
+
 namespace platform {
 namespace {
 bool ambient = false;
@@ -7,5 +10,13 @@ bool ambient = false;
 
 bool ambient_motion() { return ambient; }
 void set_ambient_motion(bool on) { ambient = on; }
+
+bool reduced_motion() {
+    static const bool reduced = [] {
+        const char* v = std::getenv("TAROT_REDUCED_MOTION");
+        return v && std::strcmp(v, "1") == 0;
+    }();
+    return reduced;
+}
 
 }  // namespace platform

@@ -6,8 +6,6 @@
 #include "platform/runtime.hpp"
 
 #include <algorithm>
-#include <cstdlib>
-#include <cstring>
 
 namespace platform {
 
@@ -101,14 +99,6 @@ std::string semantics_json(const semantics& s) {
     }
     out += "]}";
     return out;
-}
-
-bool reduced_motion() {
-    static const bool reduced = [] {
-        const char* v = std::getenv("TAROT_REDUCED_MOTION");
-        return v && std::strcmp(v, "1") == 0;
-    }();
-    return reduced;
 }
 
 }  // namespace platform

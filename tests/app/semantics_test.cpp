@@ -235,6 +235,7 @@ TEST_F(screen_reader, a_journal_entry_reads_as_its_row_shows_it_and_opens_as_lai
               (std::vector<std::string>{"Позиция 1: Маг (Колдун)", "Позиция 2: Смерть, карта перевёрнута",
                                         "Позиция 3: Императрица"}));
     EXPECT_TRUE(has(labels(semantic_item::kind::text), "5 января 2027, 10:00"));
+    EXPECT_TRUE(has(b, "ПОДЕЛИТЬСЯ"));
     close_journal();
 }
 #endif

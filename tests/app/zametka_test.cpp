@@ -98,7 +98,7 @@ TEST_F(editor, back_or_gotovo_closes_it_once_and_keeps_the_note) {
         EXPECT_EQ(closings, 1);
         EXPECT_FALSE(gfx.typing.shown) << "the phone's field goes with it";
         for (auto* k : all<_knopka>())
-            EXPECT_EQ(k->icon, static_cast<int>(knopka_icon::zametka)) << "its ГОТОВО goes too";
+            EXPECT_NE(k->icon, -1) << "its ГОТОВО, a label alone, goes too";
     }
 }
 

@@ -20,12 +20,15 @@
 //   installable    Chromium's installability check of the app's page
 //   phone_typing   the page's text box on the showcase's keyword screen: keys, composed text as Android
 //                  keyboards send it, Backspace, and Enter that leaves it
+//   share          a finished reading shared: a stubbed navigator.share gets the PNG, the same as the
+//                  native run's share picture at the same pixels; without sharing, it is downloaded
 //   screen_reader  the page's mirror of the screen in the accessibility tree on every stop of a reading,
 //                  the gallery, a description and the about page; its buttons activated by click and by
 //                  keyboard do what a tap there does; the live region says each new screen and each card
-import {existsSync, readFileSync} from 'node:fs';
+import {existsSync, readFileSync, readdirSync, writeFileSync} from 'node:fs';
+import {spawnSync} from 'node:child_process';
 import {join, resolve} from 'node:path';
-import {canvas_place, differing, fail, fresh_folder, image_size, launch, pixels, seed, session, sleep,
+import {canvas_place, differing, largest_difference, fail, fresh_folder, image_size, launch, pixels, seed, session, sleep,
         start_server} from './browser.mjs';
 
 const argv = process.argv.slice(2);
@@ -551,6 +554,64 @@ const suites = {
     const headings = await doc_page.evaluate(() => document.querySelectorAll('h2').length);
     if (headings < 5) fail(`the documentation page has ${headings} sections`);
     console.log(`showcase: DOCUMENTATION opened the site's documentation.html (${headings} sections)`);
+  },
+
+  async share(browser, base) {
+    const now = '2027-01-05T10:00';
+    const s = await app_session(browser, base, phone, same_as_native + '&now=' + now);
+    const page = s.page;
+    await page.emulateTimezone('UTC');
+    await page.evaluate(() => {
+      window.shared_files = [];
+      navigator.canShare = (data) => !!(data && data.files && data.files.length);
+      navigator.share = async (data) => {
+        const f = data.files[0];
+        window.shared_files.push({name: f.name, type: f.type, bytes: Array.from(new Uint8Array(await f.arrayBuffer()))});
+      };
+    });
+    await to_pnb_spread(s);
+    for (const [slot, pick] of [[140, 100], [360, 270], [580, 440]]) {
+      await s.tap(slot, 360);
+      await s.tap(pick, 360);
+      await s.tap(600, 1200);
+    }
+    await s.tap(360, 640);  // ПОДЕЛИТЬСЯ
+    await page.waitForFunction(() => window.shared_files.length > 0, {timeout: 30000});
+    const got = await page.evaluate(() => window.shared_files[0]);
+    const name = 'Таро ПРОШЛОЕ-НАСТОЯЩЕЕ-БУДУЩЕЕ 2027-01-05 10.00.png';
+    if (got.name !== name || got.type !== 'image/png') fail(`shared ${got.name} as ${got.type}`);
+    const browser_png = join(out, 'browser_share.png');
+    writeFileSync(browser_png, Buffer.from(got.bytes));
+    const m = await s.mapping();
+    // The native run at the page's pixels, so that its picture is drawn at the same scale.
+    const data = fresh_folder(join(out, 'native_data'));
+    const script = join(out, 'native_share.txt');
+    writeFileSync(script, s.script.join('\n') + '\n');
+    const run = spawnSync(tarot, ['--headless', '--size', `${m.w}x${m.h}`, '--data', data, '--script', script],
+                          {env: {...process.env, TAROT_RANDOM_SEED: String(seed), TAROT_NOW: now, TZ: 'UTC'}, encoding: 'utf8'});
+    if (run.status !== 0) fail(`native run failed (${run.status}): ${run.stderr}`);
+    const native_png = join(data, name);
+    if (!existsSync(native_png)) fail('the native run shared nothing: ' + run.stdout);
+    const size = image_size(browser_png);
+    if (size.w < 1080 || size.h < 1920) fail(`the picture is ${size.w} x ${size.h}`);
+    const n = differing(browser_png, native_png, join(out, 'diff_share.png'));
+    const levels = n > 0 ? largest_difference(browser_png, native_png) : 0;
+    console.log(`share: ${size.w} x ${size.h}, differs from the native picture in ${n} pixels by at most ${levels}`);
+    if (n < 0 || n > 400 || levels > most_levels) fail(`the shared picture differs from the native one: ${n} pixels by ${levels}`);
+
+    // Without sharing: a download of the same name.
+    const downloads = fresh_folder(join(out, 'downloads'));
+    const cdp = await page.createCDPSession();
+    await cdp.send('Browser.setDownloadBehavior', {behavior: 'allow', downloadPath: downloads});
+    await page.evaluate(() => {
+      navigator.canShare = undefined;
+    });
+    await s.tap(360, 640);
+    const file = join(downloads, name);
+    for (let i = 0; i < 100 && !existsSync(file); i++) await sleep(100);
+    if (!existsSync(file)) fail('no download of the picture: ' + JSON.stringify(readdirSync(downloads)));
+    if (readFileSync(file).compare(Buffer.from(got.bytes)) !== 0) fail('the download is not the shared picture');
+    if (s.errors.length) fail('the page reported errors: ' + s.errors.join('; '));
   },
 
   async screen_reader(browser, base) {

@@ -5,6 +5,7 @@
 #include "platform/assets.hpp"
 #include "platform/types.hpp"
 
+#include <cstdint>
 #include <functional>
 #include <string>
 #include <string_view>
@@ -25,6 +26,20 @@ struct sprite_info {
     int width = 0, height = 0;
     double xorigin = 0, yorigin = 0;
     int frames = 0;
+};
+
+// Pixels of a picture drawn off the screen: w x h, ARGB8888, rows top to bottom.
+struct picture {
+    int w = 0, h = 0;
+    std::vector<std::uint32_t> argb;
+};
+
+// How a picture handed to the user ended: kept where `where` says, cancelled by the user (no error),
+// or failed for the reason in `error`, in the system's words where it gave them.
+struct share_outcome {
+    bool cancelled = false;
+    std::string where;  // a path, or empty when the system's share sheet took it
+    std::string error;
 };
 
 struct input_event {
@@ -91,6 +106,23 @@ public:
     virtual void show_message(std::string_view text) = 0;  // modal; logged when headless
     // Writes the last finished frame as a PNG. Throws std::runtime_error naming the file on failure.
     virtual void save_screenshot(const std::string& png_path) = 0;
+
+    // --- pictures for the user to keep or share
+    // The scale of the output: canvas pixels to the device's pixels.
+    virtual double output_scale() const { return 1; }
+    // Runs draw with its drawing going into a picture of w x h canvas pixels at `scale`, not to the screen.
+    // Empty when no picture that large can be made.
+    virtual picture draw_picture(int /*w*/, int /*h*/, double /*scale*/, const std::function<void()>& /*draw*/) {
+        return {};
+    }
+    // Encodes the picture as a PNG and hands it to the user under the file name `name` (no folder): in a
+    // window into the user's pictures folder, headless into the data folder only, in the browser to the
+    // system's share sheet or as a download. The encoding and the writing never hold up a frame where
+    // there are threads; done runs on the frame's thread, at the start of a later frame.
+    virtual void share_picture(picture /*p*/, const std::string& /*name*/,
+                               std::function<void(const share_outcome&)> done) {
+        done({false, "", "sharing is not available here"});
+    }
 
     // --- typing. A screen that takes typed text says so while it does, with the part of the canvas where
     // the text is drawn and the text so far. A phone's keyboard comes up only for a text field of the

@@ -6,5 +6,8 @@ namespace platform {
 
 bool ambient_motion();
 void set_ambient_motion(bool on);
+// The user asked for less motion (TAROT_REDUCED_MOTION=1; the page sets it from prefers-reduced-motion):
+// what would grow goes to its end at once, and nothing glows.
+bool reduced_motion();
 
 }  // namespace platform

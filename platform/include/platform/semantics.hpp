@@ -48,8 +48,4 @@ semantics describe_screen(const runtime& r, double canvas_w, double canvas_h);
 // {"canvas": [720, 1280], "title": "...", "items": [{"role": "button", "label": "...", "x": 0, "y": 0, "w": 0, "h": 0}, ...]}
 std::string semantics_json(const semantics& s);
 
-// The user asked for less motion (TAROT_REDUCED_MOTION=1; the page sets it from prefers-reduced-motion):
-// what would grow or glow goes to its end at once.
-bool reduced_motion();
-
 }  // namespace platform

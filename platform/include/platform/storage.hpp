@@ -24,6 +24,11 @@ struct storage_place {
 // Set by run_program before the screens are set up (tests set it themselves).
 storage_place& storage();
 
+// The user's pictures folder, as xdg-user-dir PICTURES gives it: XDG_PICTURES_DIR of
+// $XDG_CONFIG_HOME/user-dirs.dirs (else ~/.config/user-dirs.dirs), "$HOME/..." or absolute; the home
+// folder when the file names none, or names the home folder itself.
+std::string pictures_folder();
+
 // Called after each commit to a file in the data folder. Natively there is nothing to do; the browser's
 // host sets it to save its file system. Safe to call from any thread; set before anything is stored.
 void persist();

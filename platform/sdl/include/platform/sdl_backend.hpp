@@ -74,6 +74,9 @@ public:
     int sprite_from_target(int id, int x, int y, int w, int h, bool smooth, double xorigin,
                            double yorigin) override;
     void lose_all_targets() override;
+    picture draw_picture(int w, int h, double scale, const std::function<void()>& draw) override;
+    void share_picture(picture p, const std::string& name,
+                       std::function<void(const share_outcome&)> done) override;
     // The device came back after being lost with all it held (a WebGL context restored): a new renderer
     // replaces the old one, everything drawn is made again on it, and render targets are lost as on a
     // device reset. Nothing to do on a software canvas.
@@ -101,7 +104,7 @@ public:
     // A new output size in pixels: headless, from the next frame on; windowed, the window's size. A new
     // scale loses every render target (their pixels are at the old one), as a device reset would.
     void resize(int w, int h);
-    double output_scale() const;  // output pixels per logical pixel
+    double output_scale() const override;  // output pixels per logical pixel
     int frame_width() const;      // the drawn canvas in pixels: screenshots and pixel() have this size
     int frame_height() const;
     // Composed sprite levels and glyph atlases. After each frame the least recently drawn of them are

@@ -1,0 +1,51 @@
+#!/usr/bin/env bash
+# A finished reading (and today's card) shared from a headless run: the picture lands whole in the --data folder, 1080 x 1920,
+# and never in the user's pictures folder; without a data folder, and where the file cannot be written,
+# the app says why.
+#   share_runs_test.sh TAROT_BINARY WORK_DIR
+set -euo pipefail
+tarot=$(realpath "$1")
+work=$2
+rm -rf "$work"
+mkdir -p "$work/data" "$work/home/Pictures" "$work/config"
+cd "$work"
+export HOME=$work/home XDG_CONFIG_HOME=$work/config TAROT_NOW=2027-01-05T10:00 TZ=MSK-3 TAROT_RANDOM_SEED=7
+export SDL_VIDEODRIVER=offscreen
+echo 'XDG_PICTURES_DIR="$HOME/Pictures"' > config/user-dirs.dirs
+fill() { printf 'tap %s 360\ntap %s 360\nwait 10\ntap 700 1270\n' "$1" "$2"; }
+{
+  printf 'wait 3\ntap 360 780\ntap 360 780\ntap 360 910\nwait 1\n'  # ГАДАТЬ, СИТУАЦИЯ, П-Н-Б
+  fill 140 100
+  fill 360 270
+  fill 580 440
+  printf 'tap 360 640\nwait 2\n'  # ПОДЕЛИТЬСЯ
+} > share.txt
+picture="data/Таро ПРОШЛОЕ-НАСТОЯЩЕЕ-БУДУЩЕЕ 2027-01-05 10.00.png"
+failed=0
+said=$("$tarot" --headless --data data --script share.txt)
+grep -qF "Картинка сохранена: $picture" <<< "$said" || { echo "no word of where it went: $said"; failed=1; }
+if [ -f "$picture" ]; then
+  # Whole: the PNG signature, 1080 x 1920 in its header, and its end chunk last.
+  [ "$(head -c 8 "$picture" | od -An -tx1 | tr -d ' \n')" = 89504e470d0a1a0a ] || { echo "not a PNG"; failed=1; }
+  [ "$(head -c 24 "$picture" | tail -c 8 | od -An -tx1 | tr -d ' \n')" = 0000043800000780 ] ||
+    { echo "not 1080 x 1920"; failed=1; }
+  [ "$(tail -c 8 "$picture" | head -c 4)" = IEND ] || { echo "cut short"; failed=1; }
+else
+  echo "no picture in data/: $(ls data)"; failed=1
+fi
+[ -z "$(ls -A home/Pictures)" ] || { echo "a headless run wrote into the pictures folder"; failed=1; }
+
+# Today's card shares the same way, under its own name.
+printf 'wait 3\ntap 160 1200\nwait 3\ntap 600 1190\nwait 2\n' > day.txt
+"$tarot" --headless --data data --script day.txt > /dev/null
+ls data/Таро\ КАРТА\ ДНЯ\ *\ 2027-01-05\ 10.00.png > /dev/null 2>&1 || { echo "today's card was not shared: $(ls data)"; failed=1; }
+
+said=$("$tarot" --headless --script share.txt)
+grep -qF "Не удалось поделиться картинкой: no data folder" <<< "$said" || { echo "without --data: $said"; failed=1; }
+
+# A folder where the file would go: the write fails, and the reason is told.
+rm -f "$picture"
+mkdir "$picture"
+said=$("$tarot" --headless --data data --script share.txt)
+grep -qF "Не удалось поделиться картинкой: cannot write" <<< "$said" || { echo "a failed write: $said"; failed=1; }
+exit $failed
