@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
-# A finished reading (and today's card) shared from a headless run: the picture lands whole in the --data folder, 1080 x 1920,
-# and never in the user's pictures folder; without a data folder, and where the file cannot be written,
-# the app says why.
+# A finished reading (and today's card) shared from a headless run: the picture lands whole in the --data
+# folder, 1080 x 1920, and never in the user's pictures folder; without a data folder, on a full disk, and where the file
+# cannot be written, the app says why.
 #   share_runs_test.sh TAROT_BINARY WORK_DIR
 set -euo pipefail
 tarot=$(realpath "$1")
@@ -43,9 +43,14 @@ ls data/Таро\ КАРТА\ ДНЯ\ *\ 2027-01-05\ 10.00.png > /dev/null 2>&1 
 said=$("$tarot" --headless --script share.txt)
 grep -qF "Не удалось поделиться картинкой: no data folder" <<< "$said" || { echo "without --data: $said"; failed=1; }
 
-# A folder where the file would go: the write fails, and the reason is told.
-rm -f "$picture"
-mkdir "$picture"
-said=$("$tarot" --headless --data data --script share.txt)
-grep -qF "Не удалось поделиться картинкой: cannot write" <<< "$said" || { echo "a failed write: $said"; failed=1; }
+# A full disk (the picture's path a link to /dev/full, which every write finds full) and a folder in the
+# way: the write fails, and the app tells the reason.
+for blocker in full folder; do
+  rm -rf "$picture"
+  if [ $blocker = full ]; then ln -s /dev/full "$picture"; else mkdir "$picture"; fi
+  said=$("$tarot" --headless --data data --script share.txt)
+  reason=$([ $blocker = full ] && echo "No space left on device" || echo "cannot write")
+  grep -F "Не удалось поделиться картинкой: " <<< "$said" | grep -qF "$reason" ||
+    { echo "$blocker: $said"; failed=1; }
+done
 exit $failed
