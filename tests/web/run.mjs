@@ -18,6 +18,7 @@
 //   showcase       a desktop viewport: the thirteen screens by Enter, typed text on the keyword screen,
 //                  the mouse, F1, and the links: a message in the page, an address in a new tab
 //   installable    Chromium's installability check of the app's page
+//   journal_reload a reading by touch, found in the journal after a reload, and again offline
 //   phone_typing   the page's text box on the showcase's keyword screen: keys, composed text as Android
 //                  keyboards send it, Backspace, and Enter that leaves it
 //   share          a finished reading shared: a stubbed navigator.share gets the PNG, the same as the
@@ -793,6 +794,38 @@ const suites = {
       fail(`Enter in the text box: ${JSON.stringify(after)} on ${(await s.dump()).screen}`);
     if (s.errors.length) fail('the page reported errors: ' + s.errors.join('; '));
     console.log('phone typing: keys, a composition and Backspace through the text box reached the program');
+  },
+
+  async journal_reload(browser, base, server) {
+    // A reading by touch is kept in IndexedDB: after a reload, and again offline, the journal lists it.
+    const s = await app_session(browser, base, phone, '?seed=' + seed);
+    await s.page.evaluate(async () => {
+      await navigator.serviceWorker.ready;
+      if (!navigator.serviceWorker.controller)
+        await new Promise((r) => navigator.serviceWorker.addEventListener('controllerchange', r, {once: true}));
+    });
+    await s.tap(360, 780); await s.tap(360, 780); await s.tap(360, 780);  // ГАДАТЬ, СИТУАЦИЯ, ОДНА КАРТА
+    await s.tap(360, 360); await s.tap(100, 360); await s.tap(700, 1270);
+    await s.page.waitForFunction(() => tarot_host.storage.saves > 0 && !tarot_host.storage.dirty, {timeout: 10000});
+    const laid = (await s.dump()).globals;
+    const newest = async (what) => {
+      await s.started();
+      await s.tap(360, 1200);  // ДНЕВНИК
+      const d = await s.dump();
+      const list = d.objects.find((o) => o.type === '_dnevnik_contr');
+      if (d.screen !== 'r_dnevnik' || !list || !/ОДНА КАРТА/.test(list.fields.newest_title) || list.fields.newest_cards.length !== 1)
+        fail(`${what}: the journal does not list the reading: ${JSON.stringify(list && list.fields)}`);
+      return list.fields.newest_id;
+    };
+    await s.page.reload();
+    const id = await newest('after a reload');
+    await new Promise((r) => server.close(r));
+    server.closeAllConnections?.();
+    await s.page.setOfflineMode(true);
+    await s.page.reload();
+    if ((await newest('offline')) !== id) fail('offline the journal lists another reading first');
+    if (s.errors.length) fail('the page reported errors: ' + s.errors.join('; '));
+    console.log(`journal: the reading (${laid.rasklad}) found after a reload and offline`);
   },
 
   async installable(browser, base) {
