@@ -4,6 +4,7 @@
 #include "platform/clock.hpp"
 #include "platform/dump.hpp"
 #include "platform/motion.hpp"
+#include "platform/random.hpp"
 #include "platform/script.hpp"
 #include "platform/sdl_backend.hpp"
 #include "platform/stop_signal.hpp"
@@ -204,7 +205,9 @@ int run_program(int argc, char** argv, const program_def& def, const std::string
         if (commands == 0u) say_empty();
         const std::string shot_dir = scripted || !args.headless ? "" : def.tour_dir;
         storage() = sdl::choose_storage(args.data, args.headless, def.data_name);
-        set_ambient_motion(!args.headless && !reduced_motion());
+        // A repeatable run (a replay, a page compared with one) keeps decorative motion still too, so that
+        // its pictures repeat.
+        set_ambient_motion(!args.headless && !reduced_motion() && !random_is_fixed());
 #ifdef TAROT_WEB_PAGE
         sdl::page::keep_data_in_page();
 #endif

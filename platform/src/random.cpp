@@ -47,6 +47,8 @@ void randomize() {
 
 void random_seed(std::uint64_t seed) { generator().seed(seed); }
 
+bool random_is_fixed() { return fixed().base.has_value(); }
+
 void random_fix(std::uint64_t seed) {
     fixed() = {seed, 0};
     generator().seed(seed);

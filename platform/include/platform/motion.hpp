@@ -1,6 +1,7 @@
 #pragma once
 // Decorative motion that nothing waits for, such as a glow that invites a tap. Off headless, so that a
-// screen at rest stays at rest in scripted runs, tests and benchmarks, and off where the user has asked
+// screen at rest stays at rest in scripted runs, tests and benchmarks, off in a run made repeatable by a
+// fixed seed (a page compared with a native replay), and off where the user has asked
 // for reduced motion. Off until run_program turns it on for a window or a page.
 namespace platform {
 

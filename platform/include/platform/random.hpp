@@ -12,6 +12,8 @@ void random_seed(std::uint64_t seed);  // fixed seed (tests)
 // seed + n instead of the clock. TAROT_RANDOM_SEED=N in the environment does the same from start-up, so a
 // replayed script or a real window deals the same decks as the run it is compared with.
 void random_fix(std::uint64_t seed);
+// Whether the run is made repeatable so (random_fix or TAROT_RANDOM_SEED).
+bool random_is_fixed();
 int irandom_range(int low, int high);  // whole number in [low, high]; the bounds may come in either order
 void shuffle(std::vector<double>& list);
 void shuffle(std::vector<int>& list);
