@@ -1,5 +1,6 @@
 // The gallery as a user meets it: the grid of 22 cards, dragged; taps opening descriptions; Back.
 #include "app_fixture.hpp"
+#include "content/deck.hpp"
 #include "screens/galereya.hpp"
 #include "screens/opisanie_karti.hpp"
 #include "screens/rasklad.hpp"
@@ -154,4 +155,28 @@ TEST_F(gallery, back_closes_the_description_first_then_goes_to_the_menu) {
     back();
     frames(1);
     EXPECT_EQ(r.screen_name(), "r_main");
+}
+
+// With reversed cards on, a card of the gallery reads its reversed section after the four, upright; off,
+// only the four.
+TEST_F(gallery, with_reversed_cards_on_a_description_adds_the_reversed_section_after_the_four) {
+    for (const bool on : {false, true}) {
+        perevernutye_karty = on;
+        tap(440, 680);  // card 10
+        frames(3);
+        ASSERT_NE(op_karti_txt, nullptr);
+        draw_frame();
+        std::vector<std::string> headings;
+        for (const auto& t : gfx.texts())
+            for (const char* h : {"Основное", "Перевёрнутая карта"})
+                if (t.text == h) headings.push_back(h);
+        const std::vector<std::string> want =
+            on ? std::vector<std::string>{"Основное", "Перевёрнутая карта"} : std::vector<std::string>{"Основное"};
+        EXPECT_EQ(headings, want) << (on ? "on" : "off");
+        EXPECT_EQ(karta_perevernuta, 0) << "the picture stays upright";
+        for (const auto& f : sprite_draws(spr_carts)) EXPECT_GT(f.xscale, 0);
+        back();
+        frames(1);
+    }
+    perevernutye_karty = false;
 }
