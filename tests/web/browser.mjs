@@ -159,7 +159,13 @@ export class session {
     await this.settle();
   }
 
+  // A key pressed where a user's keys go: the page's text box while a screen takes typed text, else the
+  // canvas (the box hands the focus back as it goes, which a loaded machine may not have done yet).
   async key(name, code) {
+    await this.page.evaluate(() => {
+      const box = document.getElementById('typing');
+      if (!box || box.hidden) document.getElementById('canvas').focus();
+    });
     await this.page.keyboard.press(name);
     this.script.push(`key ${code}`);
     await this.settle();
