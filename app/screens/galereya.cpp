@@ -42,13 +42,7 @@ void _galereya_contr::on_draw() { platform::draw_sprite(spr_fon, 0, 0, 0); }
 
 void _galereya_contr::on_key_release(int key) {
     if (key != platform::key_back) return;
-    auto& r = platform::rt();
-    if (description_open()) {
-        r.destroy_all<_pokaz_karti>();
-        r.destroy_all<_opisanie_karti>();
-    } else {
-        r.goto_screen("r_main");
-    }
+    if (!close_description()) platform::rt().goto_screen("r_main");
 }
 
 // ---------------------------------------------------------------- card

@@ -79,10 +79,7 @@ void _karta_dnya::on_tap() {
 void _karta_dnya::on_key_release(int key) {
     if (key != platform::key_back) return;
     auto& r = platform::rt();
-    if (description_open()) {
-        r.destroy_all<_pokaz_karti>();
-        r.destroy_all<_opisanie_karti>();
-    } else {
+    if (!close_description()) {
         r.goto_screen(karta_dnya_iz_dnevnika ? "r_dnevnik" : "r_main");
         karta_dnya_iz_dnevnika.reset();
     }

@@ -97,6 +97,14 @@ std::string shown_markup() {
 
 }  // namespace
 
+bool close_description() {
+    auto& r = platform::rt();
+    if (!r.exists<_opisanie_karti>()) return false;
+    r.destroy_all<_pokaz_karti>();
+    r.destroy_all<_opisanie_karti>();  // its end sets fr_vibor back to 0
+    return true;
+}
+
 void open_description(int card_number, description_of what) {
     platform::rt().create<_opisanie_karti>(0, 0);
     nmb_karti = card_number;

@@ -46,6 +46,9 @@ struct _pokaz_karti : platform::object {
 enum class description_of { laid_card, reversed_card, gallery_card };
 // What an opener does in its tap handler: the viewer's two objects, then the card to show.
 void open_description(int card_number, description_of what = description_of::laid_card);
+// What Back does first on a screen that opens descriptions: closes the viewer when it is open; false when
+// there was none to close.
+bool close_description();
 
 // The width the description and the about text wrap at, both drawn from x 30. Not 700: lines that long
 // would run 10 pixels past the canvas edge and be cut off; 660 leaves the right margin equal to the left.

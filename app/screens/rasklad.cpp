@@ -91,11 +91,8 @@ void _contr_rasklad::on_key_release(int key) {
     if (key != platform::key_back) return;
     auto& r = platform::rt();
     if (r.exists<_zametka>()) return;  // the note closes itself on the same key
-    if (r.exists<_opisanie_karti>()) {
-        r.destroy_all<_pokaz_karti>();
-        r.destroy_all<_opisanie_karti>();
-        fr_vibor = 0;
-    } else if (r.exists<_spisok_kard>()) {
+    if (close_description()) return;
+    if (r.exists<_spisok_kard>()) {
         vibor_karti = 0;
         r.destroy_all<_spisok_kard>();
         r.destroy_all<_kards>();

@@ -97,10 +97,8 @@ void _zapis_contr::on_draw() {
 void _zapis_contr::on_key_release(int key) {
     if (key != platform::key_back) return;
     auto& r = platform::rt();
-    if (r.exists<_opisanie_karti>()) {
-        r.destroy_all<_pokaz_karti>();
-        r.destroy_all<_opisanie_karti>();
-    } else if (no_layer_open()) {
+    if (close_description()) return;
+    if (no_layer_open()) {
         r.goto_screen("r_dnevnik");
     }
     // The note and the confirmation close themselves on the same key.
