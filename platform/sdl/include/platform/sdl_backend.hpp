@@ -84,6 +84,13 @@ public:
 
     void begin_frame() override;
     void end_frame() override;
+    // The program's first frame is not shown until the art it draws is composed in the background, so
+    // that no frame composes art inline: for a host whose event loop must never wait (the browser). Its
+    // calls are kept meanwhile, and drawn as they were made once their art is there.
+    void hold_first_frame_for_art();
+    // True once the last frame is shown; else it still waits for its art, of which what the composer
+    // has finished is taken now.
+    bool show_held_frame();
     void poll_events(std::vector<input_event>& out) override;
     double now_ms() override;
     void open_url(std::string_view url) override;
@@ -105,7 +112,7 @@ public:
     // scale loses every render target (their pixels are at the old one), as a device reset would.
     void resize(int w, int h);
     double output_scale() const override;  // output pixels per logical pixel
-    int frame_width() const;      // the drawn canvas in pixels: screenshots and pixel() have this size
+    int frame_width() const;               // the drawn canvas in pixels: screenshots and pixel() have this size
     int frame_height() const;
     // Composed sprite levels and glyph atlases. After each frame the least recently drawn of them are
     // evicted until the total is within cache_cap, keeping what that frame drew.
@@ -122,6 +129,8 @@ private:
     // earlier (a target they draw is drawn into again or freed).
     void replay_kept();
     void draw_kept_now();
+    void show_kept();
+    void present();
     void draw_message();
 
     std::unique_ptr<impl> impl_;
