@@ -4,10 +4,8 @@
 #include "content/deck.hpp"
 #include "engine/markup.hpp"
 #include "globals.hpp"
-#ifdef TAROT_JOURNAL
 #include "journal/day_card.hpp"
 #include "journal/settings.hpp"
-#endif
 #include "platform/ads.hpp"
 #include "platform/draw.hpp"
 #include "screens/galereya.hpp"
@@ -30,12 +28,10 @@ void _loader::on_create() {
     // The rest is done before the first frame in pieces, which the browser runs in turns of its own, so
     // that the page never stops answering for long.
     platform::runtime& r = platform::rt();
-#ifdef TAROT_JOURNAL
     r.before_next_frame([] {
         forget_karta_dnya();
         load_settings();
     });
-#endif
     r.before_next_frame([] {
         op_karti_txt = nullptr;
         ts_init();
