@@ -155,6 +155,17 @@ void _dnevnik_contr::take_answers() {
     }
 }
 
+void _dnevnik_contr::reload() {
+    rows_.clear();
+    more_ = true;
+    fetching_ = first_page_ = false;
+    next_ = {};
+    sdvig = 0;
+    stats_asked_ = stats_ready_ = false;
+    fetch_more();
+    take_answers();
+}
+
 double _dnevnik_contr::max_sdvig() const {
     return std::max(0.0, static_cast<double>(rows_.size()) * row_h - (canvas_h - list_top));
 }
