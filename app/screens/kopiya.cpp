@@ -13,6 +13,7 @@
 #include "screens/dnevnik.hpp"
 
 #include <optional>
+#include <utility>
 
 namespace tarot {
 namespace {
@@ -49,8 +50,8 @@ void offer_journal_copy() {
 }
 
 void take_journal_copy() {
+    if (merging) return;  // one merge at a time: the one under way has a moment to go
     platform::rt().gfx().ask_for_file(chooser_types, [](std::string bytes) {
-        if (merging) return;  // one merge at a time; the copy chosen meanwhile would only repeat it
         journal::import_read read = journal::from_json(bytes, journal_import_rules());
         if (!read.problem.empty()) {
             show(journal_text::copy_refused(read.problem));
