@@ -2,9 +2,7 @@
 #include "content/content.hpp"
 #include "content/spreads.hpp"
 #include "globals.hpp"
-#ifdef TAROT_JOURNAL
 #include "journal/transfer.hpp"
-#endif
 #include "platform/program.hpp"
 #include "screens/screens.hpp"
 
@@ -173,7 +171,6 @@ const char* const tour =
     "wait 1\n";
 }  // namespace
 
-#ifdef TAROT_JOURNAL
 // What an import needs of the app: its spreads, and its way of drawing a title.
 tarot::journal::import_rules import_rules() {
     tarot::color_gold = platform::make_colour_rgb(tarot::gold_r, tarot::gold_g, tarot::gold_b);
@@ -183,7 +180,6 @@ tarot::journal::import_rules import_rules() {
             },
             [](std::string_view title) { return tarot::title_markup(title); }};
 }
-#endif
 
 int main(int argc, char** argv) {
     platform::program_def def;
@@ -194,7 +190,6 @@ int main(int argc, char** argv) {
     def.setup = [](platform::runtime& r, const platform::asset_table&) { tarot::add_screens(r); };
     def.tour = tour;
     def.data_name = "tarot";
-#ifdef TAROT_JOURNAL
     def.commands = {
         {"--export-journal", "FILE.json", "write the journal to FILE.json and exit",
          [](const std::string& folder, const std::string& file) {
@@ -205,6 +200,5 @@ int main(int argc, char** argv) {
              return tarot::journal::import_journal(folder, file, import_rules(), std::cout, std::cerr);
          }},
     };
-#endif
     return platform::run_program(argc, argv, def, TAROT_SHARE_DIR);
 }

@@ -101,10 +101,16 @@ std::string local_date(std::int64_t utc_ms, int offset_min) {
            std::to_string(year) + ", " + time;
 }
 
-std::string counted_readings(int n) {
-    const int last = n % 10, last_two = n % 100;
-    const char* word = last == 1 && last_two != 11 ? "раскладу" : "раскладам";
-    return "по " + std::to_string(n) + "\u00A0" + word;
+std::string counted_entries(int readings, int day_cards) {
+    // After "по" a number takes the dative, singular only when it ends in 1 (but not 11): 21 раскладу.
+    const auto counted = [](int n, const char* one, const char* more) {
+        return std::to_string(n) + "\u00A0" + (n % 10 == 1 && n % 100 != 11 ? one : more);
+    };
+    std::string text = "по ";
+    if (readings > 0 || day_cards == 0) text += counted(readings, "раскладу", "раскладам");
+    if (readings > 0 && day_cards > 0) text += " и ";
+    if (day_cards > 0) text += counted(day_cards, "карте дня", "картам дня");
+    return text;
 }
 
 }  // namespace tarot::journal_text

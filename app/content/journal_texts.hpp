@@ -39,7 +39,7 @@ const std::string& reversed_cards_explained();  // the settings: what the switch
 
 // "5 января 2027, 10:00": the local date and time of a moment kept as UTC and its offset then.
 std::string local_date(std::int64_t utc_ms, int offset_min);
-// "по 1 раскладу", "по 3 раскладам": under the statistics, how many readings were counted.
-std::string counted_readings(int n);
+// Under the statistics, what was counted: "по 1 раскладу", "по 3 раскладам и 2 картам дня".
+std::string counted_entries(int readings, int day_cards);
 
 }  // namespace tarot::journal_text

@@ -272,7 +272,10 @@ void _dnevnik_contr::draw_statistics() {
         return;
     }
     const platform::draw_state saved = platform::state();
-    draw_text_special(360, 150, small_label(journal_text::counted_readings(counts_.entries)), 1, 0, f_melkiy);
+    draw_text_special(
+        360, 150,
+        small_label(journal_text::counted_entries(counts_.entries - counts_.day_cards, counts_.day_cards)), 1, 0,
+        f_melkiy);
 
     int most = 1;
     for (const journal::card_count& c : counts_.cards) most = std::max(most, c.count);
@@ -307,7 +310,8 @@ void _dnevnik_contr::describe(platform::semantics& out) const {
         if (counts_.entries == 0)
             out.text(ts_spoken(journal_text::empty_statistics()));
         else
-            out.text(ts_spoken(journal_text::counted_readings(counts_.entries)));
+            out.text(
+                ts_spoken(journal_text::counted_entries(counts_.entries - counts_.day_cards, counts_.day_cards)));
         for (const journal::card_count& c : counts_.cards)
             if (counts_.entries > 0)
                 out.text(std::string(card_plain_name(c.card)) + ": " + std::to_string(c.count));

@@ -5,11 +5,9 @@
 #include "engine/markup.hpp"
 #include "engine/render.hpp"
 #include "globals.hpp"
-#ifdef TAROT_JOURNAL
 #include "journal/app_journal.hpp"
-#include "platform/clock.hpp"
-#endif
 #include "platform/ads.hpp"
+#include "platform/clock.hpp"
 #include "platform/draw.hpp"
 #include "screens/card_face.hpp"
 #include "screens/opisanie_karti.hpp"
@@ -61,15 +59,12 @@ void _contr_rasklad::all_filled_test() {
                 if (slot->nmb >= 0 && slot->nmb < static_cast<int>(reversed.size()))
                     reversed[static_cast<std::size_t>(slot->nmb)] = slot->perevernuta == 1;
             list_lines_ = interpretation_lines(*chosen, reversed);
-#ifdef TAROT_JOURNAL
             save_reading();
-#endif
         }
     }
     vibrano = 0;
 }
 
-#ifdef TAROT_JOURNAL
 // The reading is kept the moment it is whole: its time, its spread, and each position's card in order,
 // turned or not.
 // The journal's own thread does the writing in a window, so this frame only hands it over.
@@ -86,7 +81,6 @@ void _contr_rasklad::save_reading() const {
         e.cards.at(static_cast<std::size_t>(slot->nmb)) = {slot->card, slot->perevernuta == 1};
     saved_reading_id = the_journal().save(std::move(e)).id;
 }
-#endif
 
 void _contr_rasklad::on_key_release(int key) {
     if (key != platform::key_back) return;

@@ -139,10 +139,11 @@ void copy_under_veil(SDL_Surface* dst, const SDL_Surface* src, int x, int y, SDL
 // --- pictures -----------------------------------------------------------------------------------
 
 // Blends the ARGB8888 (straight alpha) picture src onto the ARGB8888 surface dst with its top-left corner
-// at (x, y), inside dst's clip, exactly as SDL's software renderer copies such a texture with
-// SDL_BLENDMODE_BLEND and no modulation. `turned`: the picture half a turn round (mirrored both ways), each
-// pixel blended as it is upright, so that a card laid reversed is its upright pixels turned.
-void blend_sprite(SDL_Surface* dst, const SDL_Surface* src, int x, int y, bool turned = false);
+// at (x, y), inside dst's clip, exactly as SDL's software renderer copies such a texture 1:1 with
+// SDL_BLENDMODE_BLEND, the flip (SDL_RendererFlip's bits) and `mod` as its colour and alpha modulation.
+// Mirrored both ways, a card laid reversed is its upright pixels turned.
+void blend_sprite(SDL_Surface* dst, const SDL_Surface* src, int x, int y, int flip = SDL_FLIP_NONE,
+                  SDL_Color mod = {255, 255, 255, 255});
 
 // Every pixel of a 32-bit surface has full alpha (or it has no alpha).
 bool is_opaque(const SDL_Surface* s);

@@ -1,10 +1,10 @@
 // The journal's screens as a user meets them: the list from empty to a few readings, dragged and paged;
 // an entry opened, its descriptions, Back climbing out; the note and the deletion; the statistics; and
 // the menu's entry beside the three buttons that stay as they were.
-#ifdef TAROT_JOURNAL
 #include "screens/dnevnik.hpp"
 #include "app_fixture.hpp"
 #include "content/content.hpp"
+#include "content/journal_texts.hpp"
 #include "journal/app_journal.hpp"
 #include "screens/knopka.hpp"
 #include "screens/main_menu.hpp"
@@ -202,8 +202,37 @@ TEST_F(journal_screens, statistics_list_every_card_most_often_first) {
     EXPECT_NE(gfx.drawn_text().find("по 4\u00A0раскладам"), std::string::npos);
     tap(300, 600);  // where a row of the list would be
     EXPECT_EQ(r.screen_name(), "r_dnevnik") << "the statistics open nothing";
+
+    journal::entry day;
+    day.kind = std::string(journal::kind_day_card);
+    day.utc_ms = jan5_moscow_10am;
+    day.title = "Карта дня";
+    day.cards = {{0, false}};
+    the_journal().save(day);
+    tap(360, 200);  // the switch of the day's cards
+    frames(1);
+    EXPECT_NE(drawn().find("по 4\u00A0раскладам и 1\u00A0карте дня"), std::string::npos)
+        << "the day's card is counted, and the count says so";
     tap(190, 60);  // РАСКЛАДЫ
     EXPECT_EQ(dnevnik_vid, 0);
+}
+
+TEST(journal_texts, the_count_under_the_statistics_names_what_it_counted_in_the_right_case) {
+    const struct {
+        int readings, day_cards;
+        const char* text;
+    } cases[] = {
+        {1, 0, "по 1\u00A0раскладу"},
+        {11, 0, "по 11\u00A0раскладам"},
+        {21, 0, "по 21\u00A0раскладу"},
+        {4, 0, "по 4\u00A0раскладам"},
+        {0, 1, "по 1\u00A0карте дня"},
+        {0, 12, "по 12\u00A0картам дня"},
+        {3, 31, "по 3\u00A0раскладам и 31\u00A0карте дня"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(journal_text::counted_entries(c.readings, c.day_cards), c.text)
+            << c.readings << " " << c.day_cards;
 }
 
 TEST_F(journal_screens, the_list_is_dragged_like_the_gallery_and_fetched_a_page_at_a_time) {
@@ -286,4 +315,3 @@ TEST_F(journal_screens, a_reading_of_a_spread_this_build_does_not_know_opens_wit
 }
 
 }  // namespace
-#endif
