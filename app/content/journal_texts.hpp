@@ -42,4 +42,9 @@ std::string local_date(std::int64_t utc_ms, int offset_min);
 // Under the statistics, what was counted: "по 1 раскладу", "по 3 раскладам и 2 картам дня".
 std::string counted_entries(int readings, int day_cards);
 
+// What became of a copy of the journal, as the app tells it (plain text).
+std::string copy_imported(int added, int known);  // "Копия загружена: добавлены 2 записи, 1 уже была в дневнике."
+std::string copy_refused(const std::string& why);   // nothing was added, and why
+std::string copy_not_made(const std::string& why);  // the journal could not be read for a copy
+
 }  // namespace tarot::journal_text
