@@ -55,6 +55,13 @@ const std::string& delete_question() {
     return text;
 }
 
+const std::string& note_in_picture_question() {
+    static const std::string text =
+        page("Добавить заметку на картинку?",
+             "Заметку видите только вы. На картинке её прочтут все, кому вы её пошлёте.");
+    return text;
+}
+
 const std::string& note_invitation() {
     static const std::string text =
         ts_colour(platform::make_colour_rgb(150, 140, 170)) +

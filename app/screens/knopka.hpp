@@ -49,10 +49,15 @@ constexpr knopka_place export_{195, 1200}, import_{525, 1200};
 }  // namespace place
 
 // A finished reading's controls, and how far each tap box reaches to either side (less where its slots
-// leave less room; never under 48, so that a box is at least 96 wide).
+// leave less room; never under 48, so that a box is at least 96 wide). A picture of the reading has no
+// controls: the free space they stand in (or the larger part of it) holds the note, when asked for.
+struct place_box {
+    double x1, y1, x2, y2;
+};
 struct reading_places {
     knopka_place zametka, podelitsya, udalit;
-    double half_width = 90;
+    double half_width;
+    place_box note;
 };
 const reading_places& reading_places_for(std::string_view spread_id);
 
