@@ -19,6 +19,10 @@
 //                  the mouse, F1, and the links: a message in the page, an address in a new tab
 //   installable    Chromium's installability check of the app's page
 //   journal_reload a reading by touch, found in the journal after a reload, and again offline
+//   journal_tabs   two tabs at once, each saving a reading by touch: after a reload each lists both
+//   journal_note   a note typed into the page's text box by input events alone, found after a reload
+//   journal_copy   the journal downloaded as a copy, the site's data cleared, the copy uploaded: the
+//                  readings are back, and today's card stays the one drawn after the clearing
 //   phone_typing   the page's text box on the showcase's keyword screen: keys, composed text as Android
 //                  keyboards send it, Backspace, and Enter that leaves it
 //   share          a finished reading shared: a stubbed navigator.share gets the PNG, the same as the
@@ -158,6 +162,40 @@ async function expect_offline_index(browser, page, base, showcase_kept) {
       .catch(() => fail(`offline, the index links ${link}, which does not start`));
     await p.close();
   }
+}
+
+// ГАДАТЬ, СИТУАЦИЯ, ОДНА КАРТА from the top of the menu, and the card at `pick` of the picker's top row laid.
+async function lay_one_card(s, pick) {
+  await s.tap(360, 780); await s.tap(360, 780); await s.tap(360, 780);
+  await s.tap(360, 360); await s.tap(pick, 360); await s.tap(700, 1270);
+}
+
+// Everything the page committed is saved in IndexedDB.
+async function kept(s) {
+  await s.page.waitForFunction(() => tarot_host.storage.saves > 0 && tarot_host.storage.busy === 0 && !tarot_host.storage.dirty,
+                               {timeout: 10000});
+}
+
+// ДНЕВНИК from the top menu: the journal's list as the scene dump has it.
+async function open_journal(s) {
+  await s.tap(360, 1200);
+  const d = await s.dump();
+  const list = d.objects.find((o) => o.type === '_dnevnik_contr');
+  if (d.screen !== 'r_dnevnik' || !list) fail(`ДНЕВНИК opened ${d.screen}`);
+  return list;
+}
+const listed_entries = (list) => list.fields.listed.split(' ').filter(Boolean).map((e) => {
+  const [kind, id] = e.split(':');
+  return {kind, id};
+});
+
+// The id of the newest reading that the page's journal holds, read after a reload.
+async function newest_reading(s) {
+  await s.page.reload();
+  await s.started();
+  const reading = listed_entries(await open_journal(s)).find((e) => e.kind === 'reading');
+  if (!reading) fail('the journal lists no reading');
+  return reading.id;
 }
 
 const suites = {
@@ -826,6 +864,120 @@ const suites = {
     if ((await newest('offline')) !== id) fail('offline the journal lists another reading first');
     if (s.errors.length) fail('the page reported errors: ' + s.errors.join('; '));
     console.log(`journal: the reading (${laid.rasklad}) found after a reload and offline`);
+  },
+
+  async journal_tabs(browser, base) {
+    // Two tabs open on the journal at once, each laying a reading: one writer at a time, each reading the
+    // other's file in before it writes, so that neither tab's save wipes out the other's reading.
+    const a = await app_session(browser, base, phone, '?seed=' + seed);
+    const b = await app_session(browser, base, phone, '?seed=' + seed);
+    // The second tab's copy of the journal is older than the first tab's reading when it saves its own.
+    const ids = [];
+    for (const [s, pick] of [[a, 100], [b, 270]]) {
+      await s.page.bringToFront();  // a page in the background takes no touches
+      await lay_one_card(s, pick);
+      await kept(s);
+      ids.push(await newest_reading(s));
+    }
+    if (ids[0] === ids[1]) fail(`both tabs list ${ids[0]} as their newest reading`);
+    for (const [s, what] of [[a, 'the first tab'], [b, 'the second tab']]) {
+      await s.page.bringToFront();
+      await s.page.reload();
+      await s.started();
+      const listed = listed_entries(await open_journal(s)).map((e) => e.id);
+      if (!ids.every((id) => listed.includes(id)))
+        fail(`${what}, reloaded, lists ${JSON.stringify(listed)}, not both saved readings ${JSON.stringify(ids)}`);
+    }
+    for (const s of [a, b]) if (s.errors.length) fail('a page reported errors: ' + s.errors.join('; '));
+    console.log(`journal tabs: each tab lists both readings, ${ids.join(' and ')}`);
+  },
+
+  async journal_note(browser, base) {
+    // A note typed as a phone's keyboard types it, into the page's text box by input events alone, is
+    // kept with its reading: after a reload the journal's entry carries it.
+    const s = await app_session(browser, base, phone, '?seed=' + seed);
+    await lay_one_card(s, 100);
+    await kept(s);
+    await s.tap(150, 640);  // ЗАМЕТКА, under the single slot
+    const box = await s.page.evaluate(() => {
+      const b = document.getElementById('typing');
+      return {hidden: b.hidden, focused: document.activeElement === b};
+    });
+    if (box.hidden || !box.focused) fail(`the note's text box is ${box.hidden ? 'hidden' : 'not focused'}`);
+    const cdp = await s.page.createCDPSession();
+    for (const text of ['Колесо', ' повернулось', '\n', 'и <<tag#0|http://example.com|>> остаётся текстом'])
+      await cdp.send('Input.insertText', {text});
+    await s.frames(3);
+    const note = 'Колесо повернулось\nи <<tag#0|http://example.com|>> остаётся текстом';
+    const typed = await s.page.evaluate(() => document.getElementById('typing').value);
+    if (typed !== note) fail(`the text box holds ${JSON.stringify(typed)}`);
+    await s.page.keyboard.press('Escape');  // closes the note and keeps it
+    await s.frames(5);
+    if ((await s.dump()).objects.some((o) => o.type === '_zametka')) fail('Escape in the text box left the note open');
+    await kept(s);
+    await s.page.reload();
+    await s.started();
+    const list = await open_journal(s);
+    if (list.fields.newest_note !== note) fail(`after a reload the entry's note is ${JSON.stringify(list.fields.newest_note)}`);
+    if (s.errors.length) fail('the page reported errors: ' + s.errors.join('; '));
+    console.log('journal note: typed through the text box, kept, and found on the entry after a reload');
+  },
+
+  async journal_copy(browser, base) {
+    // The journal downloaded as a copy, the site's data cleared (the journal is then empty), and the copy
+    // uploaded again: every reading is back, and today's card, drawn afresh, stays the day's one.
+    const s = await app_session(browser, base, phone, '?software&seed=' + seed + '&now=2027-01-05T10:00');
+    const page = s.page;
+    await lay_one_card(s, 100);
+    await kept(s);
+    await page.reload();
+    await s.started();
+    await lay_one_card(s, 270);
+    await kept(s);
+    await page.reload();
+    await s.started();
+    let list = await open_journal(s);
+    const before = listed_entries(list);
+    await s.tap(530, 60);  // СТАТИСТИКА
+    await s.stop('statistics');
+    const downloads = fresh_folder(join(out, 'downloads'));
+    const cdp = await page.createCDPSession();
+    await cdp.send('Browser.setDownloadBehavior', {behavior: 'allow', downloadPath: downloads});
+    await s.tap(195, 1200);  // СОХРАНИТЬ КОПИЮ
+    const file = join(downloads, 'tarot-journal-2027-01-05.json');
+    for (let i = 0; i < 100 && !existsSync(file); i++) await sleep(100);
+    if (!existsSync(file)) fail('no copy was downloaded: ' + JSON.stringify(readdirSync(downloads)));
+    const copy = JSON.parse(readFileSync(file, 'utf8'));
+    const readings = copy.entries.filter((e) => e.kind === 'reading');
+    if (copy.format !== 'tarot-journal' || readings.length !== 2 || !readings.every((e) => before.some((r) => r.id === e.id)))
+      fail(`the copy holds ${JSON.stringify(copy.entries.map((e) => [e.kind, e.id]))}, not the readings ${JSON.stringify(before)}`);
+
+    await cdp.send('Storage.clearDataForOrigin', {origin: new URL(base).origin, storageTypes: 'all'});
+    await page.reload();
+    await s.started();
+    list = await open_journal(s);
+    if (listed_entries(list).some((r) => r.kind === 'reading'))
+      fail(`after clearing the site's data the journal still lists ${JSON.stringify(listed_entries(list))}`);
+    const day_card = listed_entries(list).find((r) => r.kind === 'day_card');
+    await s.tap(530, 60);  // СТАТИСТИКА
+    const [chooser] = await Promise.all([page.waitForFileChooser({timeout: 10000}), s.tap(525, 1200)]);  // ЗАГРУЗИТЬ КОПИЮ
+    await chooser.accept([file]);
+    await page.waitForFunction(() => !document.getElementById('message').hidden, {timeout: 10000});
+    const said = await page.evaluate(() => document.querySelector('#message p').textContent);
+    if (said !== 'Копия загружена: добавлены 2\u00A0записи, 1 уже была в дневнике.') fail(`the import says "${said}"`);
+    await page.click('#message button');
+    await s.stop('imported');
+    const shown = listed_entries((await s.dump()).objects.find((o) => o.type === '_dnevnik_contr'));
+    if (shown.length !== 3) fail(`after the import the list holds ${JSON.stringify(shown)}`);
+    await kept(s);
+    await page.reload();
+    await s.started();
+    const after = listed_entries(await open_journal(s));
+    const ids = (rs) => rs.map((r) => r.id).sort().join();
+    if (ids(after) !== ids([...before.filter((r) => r.kind === 'reading'), day_card]))
+      fail(`after a reload the journal lists ${JSON.stringify(after)}, not the copy's readings and today's card`);
+    if (s.errors.length) fail('the page reported errors: ' + s.errors.join('; '));
+    console.log(`journal copy: ${file} (${copy.entries.length} entries) brought back both readings after the site's data was cleared`);
   },
 
   async installable(browser, base) {
