@@ -349,6 +349,7 @@ const tarot_host = (() => {
   const storage = host.storage = {
     loaded: false,    // the first load has finished (nothing is saved before it)
     saves: 0,         // saves to IndexedDB that finished
+    busy: 0,          // turns asked for and not over yet: 0 once everything committed is saved (tests)
     dirty: false,     // a commit not saved yet
     persisted: null,  // what navigator.storage.persist() answered at the first save
     failure: '',      // why the data cannot be kept, once known
@@ -361,7 +362,10 @@ const tarot_host = (() => {
       return run;
     },
   };
-  const exclusively = (task) => locks.request('tarot-data', task);
+  const exclusively = (task) => {
+    storage.busy++;
+    return locks.request('tarot-data', task).finally(() => storage.busy--);
+  };
 
   // What went wrong is told once, when the program first has something to keep (the showcase never has).
   let told = false;

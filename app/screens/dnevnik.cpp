@@ -84,6 +84,10 @@ void _dnevnik_contr::fields(platform::field_writer& out) const {
     out("sdvig", sdvig);
     out("rows", static_cast<int>(rows_.size()));
     out("view", dnevnik_vid);
+    // Every loaded row as kind:id, newest first, for scripted checks.
+    std::string listed;
+    for (const row& w : rows_) listed += (listed.empty() ? "" : " ") + w.e.kind + ":" + w.e.id;
+    out("listed", listed);
     // The newest reading as the list shows it, for scripted checks.
     if (rows_.empty()) {
         out.null("newest");
@@ -153,6 +157,17 @@ void _dnevnik_contr::take_answers() {
         stats_ready_ = true;
         counts_ = stats_.value();
     }
+}
+
+void _dnevnik_contr::reload() {
+    rows_.clear();
+    more_ = true;
+    fetching_ = first_page_ = false;
+    next_ = {};
+    sdvig = 0;
+    stats_asked_ = stats_ready_ = false;
+    fetch_more();
+    take_answers();
 }
 
 double _dnevnik_contr::max_sdvig() const {

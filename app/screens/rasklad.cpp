@@ -11,6 +11,7 @@
 #include "platform/draw.hpp"
 #include "screens/card_face.hpp"
 #include "screens/opisanie_karti.hpp"
+#include "screens/podtverzhdenie.hpp"
 #include "screens/screens.hpp"
 #include "screens/spisok_kard.hpp"
 #include "screens/spoken.hpp"
@@ -84,7 +85,7 @@ void _contr_rasklad::save_reading() const {
 void _contr_rasklad::on_key_release(int key) {
     if (key != platform::key_back) return;
     auto& r = platform::rt();
-    if (r.exists<_zametka>()) return;  // the note closes itself on the same key
+    if (r.exists<_zametka>() || r.exists<_podtverzhdenie>()) return;  // they close themselves on the same key
     if (close_description()) return;
     if (r.exists<_spisok_kard>()) {
         vibor_karti = 0;

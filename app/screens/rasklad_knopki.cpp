@@ -40,7 +40,8 @@ void place_reading_controls() {
         for (int i = 0; const auto* slot = platform::rt().nth<_posadka>(i); ++i)
             if (slot->nmb >= 0 && slot->nmb < static_cast<int>(cards.size()))
                 cards[static_cast<std::size_t>(slot->nmb)] = {slot->card, slot->perevernuta == 1};
-        share_reading(vibranniy_rasklad, menu_label_plain(vibranniy_rasklad), rasklad, cards, platform::now());
+        share_reading({vibranniy_rasklad, menu_label_plain(vibranniy_rasklad), rasklad, std::move(cards),
+                       platform::now(), zametka_rasklada});
     });
     share->left = share->right = at.half_width;
     share->shown = note->shown;

@@ -5,6 +5,7 @@
 #include "screens/dnevnik.hpp"
 #include "screens/galereya.hpp"
 #include "screens/karta_dnya.hpp"
+#include "screens/kopiya.hpp"
 #include "screens/loader.hpp"
 #include "screens/main_menu.hpp"
 #include "screens/nastroyki.hpp"
@@ -22,6 +23,7 @@ void add_screens(platform::runtime& r) {
     open_journal();
     r.each_frame([&r] {
         for (const std::string& message : the_journal().take_messages()) r.gfx().show_message(message);
+        poll_journal_copies();
     });
     r.add_screen("r_loader", [&r] { r.create<_loader>(0, 0); });
     r.add_screen("r_main", [&r] {

@@ -13,9 +13,11 @@
 #include <cstdint>
 #include <cstdlib>
 #include <deque>
+#include <functional>
 #include <initializer_list>
 #include <map>
 #include <memory>
+#include <string>
 #include <unordered_map>
 #include <vector>
 
@@ -68,6 +70,24 @@ struct canvas_calls {
         text.clear();
     }
 };
+
+// A picture on its way to the user (share.cpp): its drawing kept when it was asked for, then drawn into
+// a target of its own a slice at a time at the ends of frames, once the art it needs is composed.
+struct picture_job {
+    int w = 0, h = 0;
+    double scale = 1;
+    std::string name, folder;  // no folder: the browser's page shares it
+    std::function<void(const share_outcome&)> done;
+    canvas_calls calls;
+    std::vector<level_id> awaited;  // levels asked of the composer for it
+    int target = -1;
+    std::size_t drawn = 0;  // calls drawn into the target so far
+    int rows = 0;           // rows read back so far
+    std::vector<Uint32> argb;
+};
+// What of the end of a frame a picture on its way may take; the frame's own work comes well within the
+// rest of 16.7 ms.
+constexpr double picture_budget_ms = 4;
 
 }  // namespace detail
 
@@ -197,18 +217,26 @@ struct sdl_backend::impl {
     std::uint64_t frames_presented = 0;
     std::vector<int> pending_targets;  // targets that pending calls draw
 
-    // True when the call is kept for the end of the frame instead of drawn now; `fill` describes it.
+    std::deque<picture_job> pictures;  // to be shared, in the order asked
+    picture_job* recording = nullptr;  // share_picture's drawing is being kept for it
+    std::size_t recording_depth = 0;   // the target stack's depth then: what is drawn at it is the picture's
+    bool records() const { return recording && stack.size() == recording_depth; }
+    double picture_level(sprite_rec& r, int frame, double xs, double ys);
+
+    // True when the call is kept for the end of the frame (or for a picture) instead of drawn now; `fill`
+    // describes it.
     template <class F>
     bool keep(F&& fill) {
-        if (replaying || direct || !stack.empty() || !opts.skip_unchanged) return false;
+        if (!records() && (replaying || direct || !stack.empty() || !opts.skip_unchanged)) return false;
         canvas_call c;
         fill(c);
-        pending.calls.push_back(c);
+        (records() ? recording->calls : pending).calls.push_back(c);
         return true;
     }
     std::size_t keep_text(std::string_view t) {
-        const std::size_t at = pending.text.size();
-        pending.text.append(t);
+        std::string& text = (records() ? recording->calls : pending).text;
+        const std::size_t at = text.size();
+        text.append(t);
         return at;
     }
     bool draws_kept_target(int id) const {

@@ -361,6 +361,7 @@ void sdl_backend::end_frame() {
     auto& m = *impl_;
     m.take_composed();  // skipped or not, so that a level arriving changes the next frame
     m.stack.clear();
+    advance_pictures(picture_budget_ms);
     m.unbind();
     draw_message();
     m.draw_held();  // a frame that drew nothing at all is black

@@ -102,12 +102,31 @@ double sdl_backend::impl::steady_level(sprite_rec& r, double drawn, double s) {
 // level, never the steady one. With art composed in the background, the level composed that stands in
 // for it (see level_to_draw): the call kept for the end of the frame then changes when the level arrives.
 double sdl_backend::impl::sprite_level(sprite_rec& r, int frame, double xs, double ys) {
+    if (records()) return picture_level(r, frame, xs, ys);
     const double s = view_scale();
     const double drawn = std::max(std::abs(xs), std::abs(ys)) * s;
     if (!(drawn > 0) || !std::isfinite(drawn) || r.frames <= 0) return 0;
     const double level = stack.empty() ? steady_level(r, drawn, s) : level_scale(drawn, s, r.width, r.height);
     if (r.copy) return level;
     return level_to_draw(r, ((frame % r.frames) + r.frames) % r.frames, level, drawn);
+}
+
+// A sprite kept for a picture: the ladder's level at the picture's scale, as in any render target. With
+// art composed in the background it is asked of the composer now, and the picture waits for it, not a
+// frame.
+double sdl_backend::impl::picture_level(sprite_rec& r, int frame, double xs, double ys) {
+    const double s = recording->scale;
+    const double drawn = std::max(std::abs(xs), std::abs(ys)) * s;
+    if (!(drawn > 0) || !std::isfinite(drawn) || r.frames <= 0) return 0;
+    const double level = level_scale(drawn, s, r.width, r.height);
+    if (!background || r.copy) return level;
+    frame = ((frame % r.frames) + r.frames) % r.frames;
+    const level_id id{r.id, level_key(frame, level), r.generation};
+    const auto it = r.levels.find(id.level);
+    if (it != r.levels.end() && (it->second.tex || it->second.pixels)) return level;
+    if (!background->has(id)) background->request(id, prepare(r, frame, level), true);
+    recording->awaited.push_back(id);
+    return level;
 }
 
 texture_ptr sdl_backend::impl::texture_from(const sprite_rec& r, SDL_Surface* pixels) {

@@ -131,7 +131,7 @@ void sdl_backend::draw_target(int id, double x, double y, double alpha) {
             c.id = id, c.version = it->second.version;
             c.v = {x, y};
             c.alpha = alpha;
-            m.pending_targets.push_back(id);
+            if (!m.records()) m.pending_targets.push_back(id);
         }))
         return;
     if (!m.ready() || (!m.stack.empty() && m.stack.back() == id)) return;
