@@ -1,11 +1,8 @@
 // tarot: the Tarot app.
-#include "content/content.hpp"
-#include "content/spreads.hpp"
-#include "globals.hpp"
-#ifdef TAROT_JOURNAL
 #include "journal/transfer.hpp"
-#endif
 #include "platform/program.hpp"
+#include "screens/dnevnik.hpp"
+#include "screens/kopiya.hpp"
 #include "screens/screens.hpp"
 
 #include <iostream>
@@ -173,18 +170,6 @@ const char* const tour =
     "wait 1\n";
 }  // namespace
 
-#ifdef TAROT_JOURNAL
-// What an import needs of the app: its spreads, and its way of drawing a title.
-tarot::journal::import_rules import_rules() {
-    tarot::color_gold = platform::make_colour_rgb(tarot::gold_r, tarot::gold_g, tarot::gold_b);
-    return {[](std::string_view id) {
-                const tarot::spread* s = tarot::find_spread(id);
-                return s ? static_cast<int>(s->positions.size()) : -1;
-            },
-            [](std::string_view title) { return tarot::title_markup(title); }};
-}
-#endif
-
 int main(int argc, char** argv) {
     platform::program_def def;
     def.name = "tarot";
@@ -194,7 +179,6 @@ int main(int argc, char** argv) {
     def.setup = [](platform::runtime& r, const platform::asset_table&) { tarot::add_screens(r); };
     def.tour = tour;
     def.data_name = "tarot";
-#ifdef TAROT_JOURNAL
     def.commands = {
         {"--export-journal", "FILE.json", "write the journal to FILE.json and exit",
          [](const std::string& folder, const std::string& file) {
@@ -202,9 +186,14 @@ int main(int argc, char** argv) {
          }},
         {"--import-journal", "FILE.json", "add the readings of FILE.json that the journal lacks, and exit",
          [](const std::string& folder, const std::string& file) {
-             return tarot::journal::import_journal(folder, file, import_rules(), std::cout, std::cerr);
+             return tarot::journal::import_journal(folder, file, tarot::journal_import_rules(), std::cout,
+                                                   std::cerr);
          }},
     };
+#ifdef TAROT_WEB_PAGE
+    // A page has no file names to give: its journal screen offers a download and takes an upload instead.
+    tarot::offer_export = tarot::offer_journal_copy;
+    tarot::offer_import = tarot::take_journal_copy;
 #endif
     return platform::run_program(argc, argv, def, TAROT_SHARE_DIR);
 }

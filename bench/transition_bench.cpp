@@ -1,17 +1,20 @@
 // What a person waits for: the frames of a transition, each timed on its own, from a fresh start-up with
 // nothing composed but what the way there drew. Headless on the software renderer, at 1x (720 x 1280) and
 // 2x (1440 x 2560): start-up to the first menu frame, the transitions, and the peak-memory script
-// (tests/monkey/all_descriptions.txt) replayed frame by frame. Each figure is one run; a frame is every
+// (tests/monkey/all_descriptions.txt) replayed frame by frame; and sharing a finished reading, its
+// picture made in the tap's frame against made off the frame. Each figure is one run; a frame is every
 // phase of run_frame, presenting (here keeping the canvas) included. The goal is every frame within
-// 16.7 ms; the exit code fails a script that ends before its last line, and a frame far beyond any
-// machine's noise (see `far_too_slow_ms`).
+// 16.7 ms; the exit code fails a script that ends before its last line, a picture that never comes or
+// comes wrong, and a frame far beyond any machine's noise (see `far_too_slow_ms`).
 //
 //   scripts .... the transitions
 //   timing ..... one frame at a time, from a fresh start-up
 //   report
+//   sharing .... the tap on ПОДЕЛИТЬСЯ and the frames until the picture is kept
 #include "platform/assets.hpp"
 #include "platform/script.hpp"
 #include "platform/sdl_backend.hpp"
+#include "platform/storage.hpp"
 #include "screens/screens.hpp"
 
 #include <algorithm>
@@ -19,11 +22,15 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <stdexcept>
 #include <string>
+#include <thread>
 #include <vector>
+
+#include <unistd.h>
 
 namespace {
 
@@ -93,15 +100,18 @@ struct app {
     platform::runtime r{gfx};
     double startup_ms = 0;
 
-    static platform::sdl::options headless(int scale) {
+    using composing = platform::sdl::options::composing;
+    static platform::sdl::options headless(int scale, composing art) {
         platform::sdl::options o;
         o.headless = true;
         o.output_w = 720 * scale;
         o.output_h = 1280 * scale;
-        o.art = platform::sdl::options::composing::in_background;  // as in a window: no frame waits for art
+        o.art = art;
         return o;
     }
-    explicit app(int scale, clock_type::time_point t0) : gfx(headless(scale)) {
+    // Art in the background as in a window, where no frame waits for it.
+    explicit app(int scale, clock_type::time_point t0, composing art = composing::in_background)
+        : gfx(headless(scale, art)) {
         platform::install_assets(
             platform::read_manifest(share + "/assets/manifest.txt", share + "/assets", share + "/fonts"), gfx);
         tarot::add_screens(r);
@@ -173,6 +183,67 @@ std::string read_text(const std::string& path) {
     return s.str();
 }
 
+// --- sharing ------------------------------------------------------------------------------------
+
+const std::string finished_pnb =
+    to_pnb + fill(140, 360, 100, 360) + fill(360, 360, 270, 360) + fill(580, 360, 440, 360);
+
+struct share_run {
+    double tap_ms = 0;   // the frame of the tap's release, where the share begins
+    figures after;       // the frames after it, until the picture is kept
+    double kept_ms = 0;  // from the tap to the picture in the folder
+};
+
+// The tap on ПОДЕЛИТЬСЯ, then frames at 60 a second (each timed, the rest of its 16.7 ms slept) until the
+// picture is in the data folder, whole: a PNG of the share's size. Throws when it never comes.
+share_run time_share(int scale, app::composing art) {
+    namespace fs = std::filesystem;
+    const fs::path folder = fs::temp_directory_path() / ("tarot-share-bench-" + std::to_string(::getpid()));
+    fs::remove_all(folder);
+    fs::create_directories(folder);
+    platform::storage().folder = folder.string();
+    struct cleanup {
+        fs::path f;
+        ~cleanup() {
+            platform::storage().folder.clear();
+            fs::remove_all(f);
+        }
+    } gone{folder};
+    app a(scale, clock_type::now(), art);
+    a.play(finished_pnb + "wait 120\n");  // the reading's art composed, as a user looking at it has it
+    const auto kept = [&]() -> std::string {
+        for (const auto& e : fs::directory_iterator(folder))
+            if (e.path().extension() == ".png") return read_text(e.path().string());
+        return {};
+    };
+    share_run out;
+    const auto t0 = clock_type::now();
+    const auto tap = a.timed("tap 360 640\n");
+    out.tap_ms = tap.back();
+    std::vector<double> ms;
+    std::string png;
+    for (int i = 0; i < 600 && (png = kept()).empty(); ++i) {
+        const auto start = clock_type::now();
+        ms.push_back(a.timed("wait 1\n").front());
+        std::this_thread::sleep_until(start + std::chrono::microseconds(16667));
+    }
+    out.kept_ms = ms_since(t0);
+    if (png.empty()) throw std::runtime_error("the picture never came");
+    // 1080 x 1920 at 1x, the output's pixels when they are more.
+    const auto be32 = [&](std::size_t at) {
+        return static_cast<int>(
+            static_cast<unsigned char>(png[at]) << 24 | static_cast<unsigned char>(png[at + 1]) << 16 |
+            static_cast<unsigned char>(png[at + 2]) << 8 | static_cast<unsigned char>(png[at + 3]));
+    };
+    const int w = scale == 1 ? 1080 : 720 * scale, h = scale == 1 ? 1920 : 1280 * scale;
+    if (png.size() < 33 || png.compare(1, 3, "PNG") != 0 || be32(16) != w || be32(20) != h ||
+        png.compare(png.size() - 8, 4, "IEND") != 0)
+        throw std::runtime_error("the picture kept is not a whole " + std::to_string(w) + " x " +
+                                 std::to_string(h) + " PNG");
+    out.after = summarise(ms);
+    return out;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -228,6 +299,30 @@ int main(int argc, char** argv) {
             ok &= f.worst <= far_too_slow_ms;
         } catch (const std::runtime_error& e) {
             ended_early("all descriptions, replayed", e);
+        }
+    }
+    for (int scale : {1, 2}) {
+        std::printf(
+            "\nSharing a finished reading at %dx: the tap on ПОДЕЛИТЬСЯ, then frames at 60 a second until the "
+            "picture is kept; ms\n",
+            scale);
+        std::printf("  %-28s %9s %7s %12s %12s\n", "", "tap frame", "frames", "worst after", "kept after");
+        const std::pair<const char*, app::composing> ways[] = {
+            {"made in the tap's frame", app::composing::in_line},
+            {"made off the frame", app::composing::in_background}};
+        for (const auto& [name, art] : ways) {
+            try {
+                const share_run s = time_share(scale, art);
+                // Made in the tap's frame is the way it was: its slow frame is the figure to compare with.
+                const bool off_frame = art == app::composing::in_background;
+                const bool too_slow = off_frame && std::max(s.tap_ms, s.after.worst) > far_too_slow_ms;
+                std::printf("  %-28s %9.1f %7d %12.1f %12.1f%s\n", name, s.tap_ms, s.after.frames, s.after.worst,
+                            s.kept_ms, too_slow ? "  FAR TOO SLOW" : "");
+                ok &= !too_slow;
+            } catch (const std::runtime_error& e) {
+                std::printf("  %-28s ENDED EARLY: %s\n", name, e.what());
+                ok = false;
+            }
         }
     }
     std::printf("\n%s\n", ok ? "every script played to its end; no frame far too slow"

@@ -55,6 +55,13 @@ const std::string& delete_question() {
     return text;
 }
 
+const std::string& note_in_picture_question() {
+    static const std::string text =
+        page("Добавить заметку на картинку?",
+             "Заметку видите только вы. На картинке её прочтут все, кому вы её пошлёте.");
+    return text;
+}
+
 const std::string& note_invitation() {
     static const std::string text =
         ts_colour(platform::make_colour_rgb(150, 140, 170)) +
@@ -94,10 +101,43 @@ std::string local_date(std::int64_t utc_ms, int offset_min) {
            std::to_string(year) + ", " + time;
 }
 
-std::string counted_readings(int n) {
+namespace {
+// Russian's three forms of a noun after a number: 1, 21 запись; 2, 34 записи; 5, 11, 12 записей.
+const char* by_number(int n, const char* one, const char* few, const char* many) {
     const int last = n % 10, last_two = n % 100;
-    const char* word = last == 1 && last_two != 11 ? "раскладу" : "раскладам";
-    return "по " + std::to_string(n) + "\u00A0" + word;
+    if (last == 1 && last_two != 11) return one;
+    if (last >= 2 && last <= 4 && (last_two < 12 || last_two > 14)) return few;
+    return many;
+}
+}  // namespace
+
+std::string copy_imported(int added, int known) {
+    if (added == 0 && known == 0) return "Копия загружена: в ней нет записей.";
+    const std::string n = std::to_string(added), k = std::to_string(known);
+    std::string text = "Копия загружена: ";
+    text += added == 0 ? std::string("новых записей в ней нет")
+                       : by_number(added, "добавлена ", "добавлены ", "добавлено ") + n + "\u00A0" +
+                             by_number(added, "запись", "записи", "записей");
+    if (known > 0) text += ", " + k + " " + by_number(known, "уже была", "уже были", "уже были") + " в дневнике";
+    return text + ".";
+}
+
+std::string copy_refused(const std::string& why) {
+    return "Копия не загружена, ничего не добавлено: " + why + ".";
+}
+
+std::string copy_not_made(const std::string& why) { return "Копия не сохранена: " + why + "."; }
+
+std::string counted_entries(int readings, int day_cards) {
+    // After "по" a number takes the dative, singular only when it ends in 1 (but not 11): 21 раскладу.
+    const auto counted = [](int n, const char* one, const char* more) {
+        return std::to_string(n) + "\u00A0" + (n % 10 == 1 && n % 100 != 11 ? one : more);
+    };
+    std::string text = "по ";
+    if (readings > 0 || day_cards == 0) text += counted(readings, "раскладу", "раскладам");
+    if (readings > 0 && day_cards > 0) text += " и ";
+    if (day_cards > 0) text += counted(day_cards, "карте дня", "картам дня");
+    return text;
 }
 
 }  // namespace tarot::journal_text

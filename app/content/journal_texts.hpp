@@ -14,6 +14,8 @@ inline constexpr const char* zametka = "ЗАМЕТКА";
 inline constexpr const char* podelitsya = "ПОДЕЛИТЬСЯ";
 inline constexpr const char* udalit = "УДАЛИТЬ";
 inline constexpr const char* ostavit = "ОСТАВИТЬ";
+inline constexpr const char* s_zametkoy = "С ЗАМЕТКОЙ";
+inline constexpr const char* bez_zametki = "БЕЗ ЗАМЕТКИ";
 inline constexpr const char* gotovo = "ГОТОВО";
 inline constexpr const char* rasklady = "РАСКЛАДЫ";
 inline constexpr const char* statistika = "СТАТИСТИКА";
@@ -30,13 +32,19 @@ inline constexpr const char* vyklyucheny = "ВЫКЛЮЧЕНЫ";
 const std::string& empty_journal();             // what the list will hold, while it holds nothing
 const std::string& empty_statistics();          // the same for the statistics
 const std::string& delete_question();           // the confirmation's question and what it means
+const std::string& note_in_picture_question();  // whether a shared picture shows the reading's note
 const std::string& note_invitation();           // the empty note's faint invitation
 const std::string& loading();                   // while the first page is on its way
 const std::string& reversed_cards_explained();  // the settings: what the switch of reversed cards does
 
 // "5 января 2027, 10:00": the local date and time of a moment kept as UTC and its offset then.
 std::string local_date(std::int64_t utc_ms, int offset_min);
-// "по 1 раскладу", "по 3 раскладам": under the statistics, how many readings were counted.
-std::string counted_readings(int n);
+// Under the statistics, what was counted: "по 1 раскладу", "по 3 раскладам и 2 картам дня".
+std::string counted_entries(int readings, int day_cards);
+
+// What became of a copy of the journal, as the app tells it (plain text).
+std::string copy_imported(int added, int known);  // "Копия загружена: добавлены 2 записи, 1 уже была в дневнике."
+std::string copy_refused(const std::string& why);   // nothing was added, and why
+std::string copy_not_made(const std::string& why);  // the journal could not be read for a copy
 
 }  // namespace tarot::journal_text

@@ -39,7 +39,7 @@ struct entry {
     std::string kind{kind_reading};  // kind_reading or kind_day_card
     std::int64_t utc_ms = 0;         // when it was laid: ms since 1970-01-01T00:00Z
     int offset_min = 0;              // the local offset from UTC then, in minutes (Moscow: 180)
-    std::string spread_id;           // the spread table's id ("pnb"); empty for today's card
+    std::string spread_id;           // the spread table's id ("p n b"); empty for today's card
     std::string title;               // the spread's title as plain text
     std::string title_markup;        // the same as the screens draw it
     std::vector<laid_card> cards;    // position by position
@@ -75,11 +75,12 @@ struct card_count {
 struct card_stats {
     std::vector<card_count> cards;  // all 22, most often first, then by card number
     int entries = 0;                // how many entries were counted
+    int day_cards = 0;              // of those, the day's cards
 };
 
 struct merge_result {
     int added = 0;  // entries that were new
-    int known = 0;  // entries already held (by id), left as they are
+    int known = 0;  // entries already held (by id), left as they are; also a day's card for a day that has one
 };
 
 // A write's answer: ready once committed, or failed, with nothing of it kept.
@@ -118,7 +119,8 @@ public:
     pending<done> set_note(std::string id, std::string note);  // an unknown id changes nothing
     pending<done> remove(std::string id);
     pending<done> set_setting(std::string key, std::string value);
-    // Adds the entries whose ids are not held yet, all in one transaction: a failure keeps none of them.
+    // Adds the entries whose ids are not held yet, all in one transaction: a failure keeps none of them. A
+    // day has one card: a day's card for a local date that has one already is left out.
     pending<merge_result> merge(std::vector<entry> entries);
 
     // --- reads

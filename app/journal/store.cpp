@@ -347,6 +347,22 @@ std::string run(sqlite3* db, sqlite3_stmt* s, Bind&& bind) {
 }
 }  // namespace
 
+std::string store::day_card_held(const entry& e, bool& held) {
+    // Two moments of one local date lie at most 50 hours apart (offsets run from -12 to +14 hours), so the
+    // time index narrows the search to a few entries.
+    sqlite3_stmt* s = st_->get(
+        "SELECT 1 FROM entries WHERE kind = 'day_card' AND utc_ms BETWEEN ?1 - 180000000 AND ?1 + 180000000"
+        " AND date((utc_ms + offset_min * 60000) / 1000, 'unixepoch') = date((?1 + ?2 * 60000) / 1000, "
+        "'unixepoch')"
+        " LIMIT 1");
+    if (!s) return error_text();
+    query q(s);
+    q.bind(1, e.utc_ms).bind(2, e.offset_min);
+    const int rc = q.step();
+    held = rc == SQLITE_ROW;
+    return rc == SQLITE_ROW || rc == SQLITE_DONE ? std::string() : error_text();
+}
+
 std::string store::insert(const entry& e) {
     merge_result ignored;
     return merge({e}, ignored);
@@ -356,6 +372,14 @@ std::string store::merge(const std::vector<entry>& entries, merge_result& out) {
     out = {};
     return write([&]() -> std::string {
         for (const entry& e : entries) {
+            if (e.kind == kind_day_card) {
+                bool held = false;
+                if (std::string why = day_card_held(e, held); !why.empty()) return why;
+                if (held) {
+                    ++out.known;
+                    continue;
+                }
+            }
             std::string why =
                 run(db_,
                     st_->get("INSERT OR IGNORE INTO entries (id, kind, utc_ms, offset_min, spread_id, "
@@ -492,6 +516,7 @@ std::string store::card_counts(bool with_day_cards, card_stats& out) {
         if (!s) return error_text();
         query q(s);
         if (q.step() != SQLITE_ROW) return error_text();
+        out.day_cards = with_day_cards ? static_cast<int>(q.integer(1)) : 0;
         out.entries = static_cast<int>(q.integer(0) - (with_day_cards ? 0 : q.integer(1)));
     }
     std::stable_sort(out.cards.begin(), out.cards.end(),

@@ -58,6 +58,8 @@ private:
     std::string error_text() const;
     std::string write(const std::function<std::string()>& body);
     std::string read_cards(entry& e, long long n);
+    // Whether a day's card is held for the local date of e.
+    std::string day_card_held(const entry& e, bool& held);
 
     sqlite3* db_ = nullptr;
     std::unique_ptr<statements> st_;

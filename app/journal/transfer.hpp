@@ -2,7 +2,7 @@
 // The journal as a JSON file, for a backup or a move to a new phone (the format is in the README):
 //
 //   {"format": "tarot-journal", "version": 1, "entries": [
-//     {"id": "3f2a…", "kind": "reading", "time": "2027-01-05T10:00:00+03:00", "spread": "pnb",
+//     {"id": "3f2a…", "kind": "reading", "time": "2027-01-05T10:00:00+03:00", "spread": "p n b",
 //      "title": "ПРОШЛОЕ-НАСТОЯЩЕЕ-БУДУЩЕЕ", "cards": [{"card": 5, "reversed": false}, …], "note": ""}]}
 #include "journal/journal.hpp"
 

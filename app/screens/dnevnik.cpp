@@ -84,6 +84,10 @@ void _dnevnik_contr::fields(platform::field_writer& out) const {
     out("sdvig", sdvig);
     out("rows", static_cast<int>(rows_.size()));
     out("view", dnevnik_vid);
+    // Every loaded row as kind:id, newest first, for scripted checks.
+    std::string listed;
+    for (const row& w : rows_) listed += (listed.empty() ? "" : " ") + w.e.kind + ":" + w.e.id;
+    out("listed", listed);
     // The newest reading as the list shows it, for scripted checks.
     if (rows_.empty()) {
         out.null("newest");
@@ -153,6 +157,17 @@ void _dnevnik_contr::take_answers() {
         stats_ready_ = true;
         counts_ = stats_.value();
     }
+}
+
+void _dnevnik_contr::reload() {
+    rows_.clear();
+    more_ = true;
+    fetching_ = first_page_ = false;
+    next_ = {};
+    sdvig = 0;
+    stats_asked_ = stats_ready_ = false;
+    fetch_more();
+    take_answers();
 }
 
 double _dnevnik_contr::max_sdvig() const {
@@ -272,7 +287,10 @@ void _dnevnik_contr::draw_statistics() {
         return;
     }
     const platform::draw_state saved = platform::state();
-    draw_text_special(360, 150, small_label(journal_text::counted_readings(counts_.entries)), 1, 0, f_melkiy);
+    draw_text_special(
+        360, 150,
+        small_label(journal_text::counted_entries(counts_.entries - counts_.day_cards, counts_.day_cards)), 1, 0,
+        f_melkiy);
 
     int most = 1;
     for (const journal::card_count& c : counts_.cards) most = std::max(most, c.count);
@@ -307,7 +325,8 @@ void _dnevnik_contr::describe(platform::semantics& out) const {
         if (counts_.entries == 0)
             out.text(ts_spoken(journal_text::empty_statistics()));
         else
-            out.text(ts_spoken(journal_text::counted_readings(counts_.entries)));
+            out.text(
+                ts_spoken(journal_text::counted_entries(counts_.entries - counts_.day_cards, counts_.day_cards)));
         for (const journal::card_count& c : counts_.cards)
             if (counts_.entries > 0)
                 out.text(std::string(card_plain_name(c.card)) + ": " + std::to_string(c.count));

@@ -52,6 +52,8 @@ struct _dnevnik_contr : platform::object {
     const std::vector<row>& rows() const { return rows_; }
     bool loading() const { return fetching_; }
     double max_sdvig() const;
+    // Shows the journal as it is now, from its top: after entries came in from elsewhere.
+    void reload();
 
 private:
     void fetch_more();

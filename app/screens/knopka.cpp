@@ -117,11 +117,11 @@ _knopka* make_choice(const std::string& label, double x, double y, double w, dou
 const reading_places& reading_places_for(std::string_view spread_id) {
     // Below a row of slots at y 360 (and a single one there); beside the top or bottom slot where the
     // slots fill the middle.
-    static const reading_places under_the_row{{150, 640}, {360, 640}, {570, 640}};
+    static const reading_places under_the_row{{150, 640}, {360, 640}, {570, 640}, 90, {60, 565, 660, 770}};
     static const std::pair<std::string_view, reading_places> beside[] = {
-        {"analiz", {{140, 200}, {580, 200}, {580, 660}}},
-        {"piramida", {{130, 250}, {590, 250}, {590, 110}}},
-        {"ciganskiy", {{75, 660}, {580, 660}, {215, 660}, 56}},
+        {"analiz", {{140, 200}, {580, 200}, {580, 660}, 90, {20, 560, 272, 770}}},
+        {"piramida", {{130, 250}, {590, 250}, {590, 110}, 90, {20, 75, 242, 405}}},
+        {"ciganskiy", {{75, 660}, {580, 660}, {215, 660}, 56, {20, 560, 272, 770}}},
     };
     for (const auto& [id, places] : beside)
         if (id == spread_id) return places;

@@ -14,8 +14,8 @@
 //                                                          only), by spread: reading_places_for
 //   today's card, under its text:                          ПОДРОБНЕЕ (250, 1190), ПОДЕЛИТЬСЯ (600, 1190)
 //   the settings:                                          the switch of reversed cards (360, 300)
-//   the journal's statistics, under the bars:              СОХРАНИТЬ КОПИЮ (220, 1200),
-//                                                          ЗАГРУЗИТЬ КОПИЮ (500, 1200), in the browser
+//   the journal's statistics, under the bars:              СОХРАНИТЬ КОПИЮ (195, 1200),
+//                                                          ЗАГРУЗИТЬ КОПИЮ (525, 1200), in the browser
 #include "platform/runtime.hpp"
 #include "platform/semantics.hpp"
 
@@ -45,14 +45,19 @@ struct knopka_place {
 namespace place {
 constexpr knopka_place menu_karta_dnya{160, 1200}, menu_dnevnik{360, 1200}, menu_nastroyki{560, 1200};
 constexpr knopka_place karta_dnya_podelitsya{600, 1190};
-constexpr knopka_place export_{220, 1200}, import_{500, 1200};
+constexpr knopka_place export_{195, 1200}, import_{525, 1200};
 }  // namespace place
 
 // A finished reading's controls, and how far each tap box reaches to either side (less where its slots
-// leave less room; never under 48, so that a box is at least 96 wide).
+// leave less room; never under 48, so that a box is at least 96 wide). A picture of the reading has no
+// controls: the free space they stand in (or the larger part of it) holds the note, when asked for.
+struct place_box {
+    double x1, y1, x2, y2;
+};
 struct reading_places {
     knopka_place zametka, podelitsya, udalit;
-    double half_width = 90;
+    double half_width;
+    place_box note;
 };
 const reading_places& reading_places_for(std::string_view spread_id);
 

@@ -4,10 +4,8 @@
 #include "content/deck.hpp"
 #include "engine/markup.hpp"
 #include "globals.hpp"
-#ifdef TAROT_JOURNAL
 #include "journal/day_card.hpp"
 #include "journal/settings.hpp"
-#endif
 #include "platform/ads.hpp"
 #include "platform/draw.hpp"
 #include "screens/galereya.hpp"
@@ -27,10 +25,8 @@ namespace tarot {
 void _loader::on_create() {
     set_timer(0, 2);
     platform::rt().set_at_top_level(true);  // nothing lies behind start-up for Back to return to
-#ifdef TAROT_JOURNAL
     forget_karta_dnya();
     load_settings();
-#endif
     op_karti_txt = nullptr;
     ts_init();
     menu = "start";

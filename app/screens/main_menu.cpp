@@ -7,10 +7,8 @@
 #include "engine/markup.hpp"
 #include "engine/render.hpp"
 #include "globals.hpp"
-#ifdef TAROT_JOURNAL
 #include "journal/day_card.hpp"
 #include "journal/settings.hpp"
-#endif
 #include "platform/ads.hpp"
 #include "platform/draw.hpp"
 #include "screens/knopka.hpp"
@@ -76,10 +74,8 @@ constexpr double button_x = 360, first_button_y = 780, button_step = 130;
 
 void _contr::on_create() {
     platform::rt().set_at_top_level(menu == "start");
-#ifdef TAROT_JOURNAL
     // Today's card comes with the top level: at the first open of a day, and once the day has turned.
     if (menu == "start") check_karta_dnya(platform::now());
-#endif
     ts_init();
     // Asked on every entry, so that one can be ready by the time the user leaves a spread.
     platform::advertising().load_interstitial();
@@ -88,11 +84,9 @@ void _contr::on_create() {
 
 void _contr::on_update() {
     platform::rt().set_at_top_level(menu == "start");
-#ifdef TAROT_JOURNAL
     poll_settings();
     // A level of Back's back to the top, or an answer of the journal's still on its way.
     if (menu == "start" && (izm == 1 || karta_dnya().card < 0)) check_karta_dnya(platform::now());
-#endif
     const level* l = find_level(menu);
     if (izm != 1 || !l) return;
     for (std::size_t k = 0; k < l->buttons.size(); ++k) {
@@ -160,10 +154,8 @@ void place_menu_entries() {
     auto* day = make_knopka(knopka_icon::karta_dnya, journal_text::karta_dnya, place::menu_karta_dnya,
                             [] { platform::rt().goto_screen("r_karta_dnya"); });
     day->shown = on_top_level;
-#ifdef TAROT_JOURNAL
     // Until today's card has been looked at, a slow glow invites a tap.
     day->glow = [] { return karta_dnya().card >= 0 && !karta_dnya().looked_at; };
-#endif
     make_knopka(knopka_icon::nastroyki, journal_text::nastroyki, place::menu_nastroyki, [] {
         platform::rt().goto_screen("r_nastroyki");
     })->shown = on_top_level;

@@ -13,10 +13,15 @@ namespace tarot {
 namespace {
 
 constexpr double panel_x1 = 60, panel_y1 = 400, panel_x2 = 660, panel_y2 = 880;
-constexpr double choice_y = 800, choice_w = 250, choice_h = 96;
+constexpr double choice_y = 800, choice_w = 270, choice_h = 96;  // wide enough for БЕЗ ЗАМЕТКИ
 
-void close_question() {
-    if (auto* q = platform::rt().find<_podtverzhdenie>()) q->destroy();
+// The question ends first: what a choice does may change the screen.
+void choose(std::function<void()> _podtverzhdenie::*choice) {
+    auto* open = platform::rt().find<_podtverzhdenie>();
+    if (!open) return;
+    const auto act = open->*choice;
+    open->destroy();
+    if (act) act();
 }
 
 }  // namespace
@@ -24,18 +29,13 @@ void close_question() {
 void _podtverzhdenie::on_create() { depth = depth::zametka; }
 
 _podtverzhdenie* ask(const std::string& question, const std::string& yes_label, const std::string& no_label,
-                     std::function<void()> yes) {
+                     std::function<void()> yes, std::function<void()> no) {
     auto* q = platform::rt().create<_podtverzhdenie>(0, 0);
     q->question = question;
     q->yes = std::move(yes);
-    auto* y = make_choice(yes_label, 220, choice_y, choice_w, choice_h, [] {
-        auto* open = platform::rt().find<_podtverzhdenie>();
-        if (!open) return;
-        const auto act = open->yes;  // the question ends first: what it does may change the screen
-        open->destroy();
-        if (act) act();
-    });
-    auto* n = make_choice(no_label, 500, choice_y, choice_w, choice_h, close_question);
+    q->no = std::move(no);
+    auto* y = make_choice(yes_label, 220, choice_y, choice_w, choice_h, [] { choose(&_podtverzhdenie::yes); });
+    auto* n = make_choice(no_label, 500, choice_y, choice_w, choice_h, [] { choose(&_podtverzhdenie::no); });
     y->depth = n->depth = depth::zametka_choice;
     q->yes_button_ = y;
     q->no_button_ = n;

@@ -5,14 +5,13 @@
 #include "engine/markup.hpp"
 #include "engine/render.hpp"
 #include "globals.hpp"
-#ifdef TAROT_JOURNAL
 #include "journal/app_journal.hpp"
-#include "platform/clock.hpp"
-#endif
 #include "platform/ads.hpp"
+#include "platform/clock.hpp"
 #include "platform/draw.hpp"
 #include "screens/card_face.hpp"
 #include "screens/opisanie_karti.hpp"
+#include "screens/podtverzhdenie.hpp"
 #include "screens/screens.hpp"
 #include "screens/spisok_kard.hpp"
 #include "screens/spoken.hpp"
@@ -60,15 +59,12 @@ void _contr_rasklad::all_filled_test() {
                 if (slot->nmb >= 0 && slot->nmb < static_cast<int>(reversed.size()))
                     reversed[static_cast<std::size_t>(slot->nmb)] = slot->perevernuta == 1;
             list_lines_ = interpretation_lines(*chosen, reversed);
-#ifdef TAROT_JOURNAL
             save_reading();
-#endif
         }
     }
     vibrano = 0;
 }
 
-#ifdef TAROT_JOURNAL
 // The reading is kept the moment it is whole: its time, its spread, and each position's card in order,
 // turned or not.
 // The journal's own thread does the writing in a window, so this frame only hands it over.
@@ -85,12 +81,11 @@ void _contr_rasklad::save_reading() const {
         e.cards.at(static_cast<std::size_t>(slot->nmb)) = {slot->card, slot->perevernuta == 1};
     saved_reading_id = the_journal().save(std::move(e)).id;
 }
-#endif
 
 void _contr_rasklad::on_key_release(int key) {
     if (key != platform::key_back) return;
     auto& r = platform::rt();
-    if (r.exists<_zametka>()) return;  // the note closes itself on the same key
+    if (r.exists<_zametka>() || r.exists<_podtverzhdenie>()) return;  // they close themselves on the same key
     if (close_description()) return;
     if (r.exists<_spisok_kard>()) {
         vibor_karti = 0;

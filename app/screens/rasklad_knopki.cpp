@@ -1,13 +1,10 @@
 // The note on a finished spread: typed over the reading and kept with it in the journal.
 #include "screens/rasklad_knopki.hpp"
 
+#include "content/content.hpp"
 #include "content/journal_texts.hpp"
 #include "globals.hpp"
-#ifdef TAROT_JOURNAL
 #include "journal/app_journal.hpp"
-#endif
-#include "content/content.hpp"
-#include "globals.hpp"
 #include "platform/clock.hpp"
 #include "screens/knopka.hpp"
 #include "screens/podelitsya.hpp"
@@ -21,9 +18,7 @@ namespace {
 void keep_note(const std::string& text) {
     if (text == zametka_rasklada) return;
     zametka_rasklada = text;
-#ifdef TAROT_JOURNAL
     if (!saved_reading_id.empty()) the_journal().set_note(saved_reading_id, text);
-#endif
 }
 
 }  // namespace
@@ -45,7 +40,8 @@ void place_reading_controls() {
         for (int i = 0; const auto* slot = platform::rt().nth<_posadka>(i); ++i)
             if (slot->nmb >= 0 && slot->nmb < static_cast<int>(cards.size()))
                 cards[static_cast<std::size_t>(slot->nmb)] = {slot->card, slot->perevernuta == 1};
-        share_reading(vibranniy_rasklad, menu_label_plain(vibranniy_rasklad), rasklad, cards, platform::now());
+        share_reading({vibranniy_rasklad, menu_label_plain(vibranniy_rasklad), rasklad, std::move(cards),
+                       platform::now(), zametka_rasklada});
     });
     share->left = share->right = at.half_width;
     share->shown = note->shown;

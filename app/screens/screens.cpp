@@ -1,12 +1,11 @@
 #include "screens/screens.hpp"
 
 #include "globals.hpp"
-#ifdef TAROT_JOURNAL
 #include "journal/app_journal.hpp"
-#endif
 #include "screens/dnevnik.hpp"
 #include "screens/galereya.hpp"
 #include "screens/karta_dnya.hpp"
+#include "screens/kopiya.hpp"
 #include "screens/loader.hpp"
 #include "screens/main_menu.hpp"
 #include "screens/nastroyki.hpp"
@@ -19,20 +18,17 @@ namespace tarot {
 
 void add_screens(platform::runtime& r) {
     r.set_globals(describe_globals);
-#ifdef TAROT_JOURNAL
     // The journal opens as the app starts, and what it has to tell (a file set aside, a save that failed)
     // is shown on the frame after it happens, whichever screen is up.
     open_journal();
     r.each_frame([&r] {
         for (const std::string& message : the_journal().take_messages()) r.gfx().show_message(message);
+        poll_journal_copies();
     });
-#endif
     r.add_screen("r_loader", [&r] { r.create<_loader>(0, 0); });
     r.add_screen("r_main", [&r] {
         r.create<_contr>(0, 0);
-#ifdef TAROT_JOURNAL
         place_menu_entries();
-#endif
     });
     r.add_screen("r_rasklad", [&r] {
         r.create<_contr_rasklad>(0, 0);
@@ -40,7 +36,6 @@ void add_screens(platform::runtime& r) {
     });
     r.add_screen("r_pro_taro", [&r] { r.create<_pro_taro>(0, 0); });
     r.add_screen("r_galereya", [&r] { r.create<_galereya_contr>(0, 0); });
-#ifdef TAROT_JOURNAL
     r.add_screen("r_dnevnik", [&r] { r.create<_dnevnik_contr>(0, 0); });
     r.add_screen("r_zapis", [&r] { r.create<_zapis_contr>(0, 0); });
     r.add_screen("r_karta_dnya", [&r] {
@@ -51,7 +46,6 @@ void add_screens(platform::runtime& r) {
         r.create<_nastroyki>(0, 0);
         place_nastroyki_controls();
     });
-#endif
 }
 
 }  // namespace tarot

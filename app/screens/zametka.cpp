@@ -76,16 +76,23 @@ void _zametka::on_destroy() {
     if (auto* done = platform::rt().resolve(done_)) done->destroy();
 }
 
-void _zametka::on_update() {
+void _zametka::take_typed() {
     std::string& typed = platform::rt().typed_text();
     if (!typed.empty()) {
         append_typed(text, typed);
         typed.clear();
     }
+}
+
+void _zametka::on_update() {
+    take_typed();
     if (text != shown_ || !laid_out_.lines) lay_out();
 }
 
 void _zametka::on_key_press(int key) {
+    // Text typed before this key in the same frame comes first: a phone's box hands over a pasted
+    // "a\nb", or a word and the Backspace after it, all in one frame.
+    take_typed();
     if (key == platform::key_erase) {
         const std::size_t n = engine::utf8::length(text);
         if (n > 0) text.resize(engine::utf8::offset(text, n - 1));

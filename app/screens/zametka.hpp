@@ -29,6 +29,7 @@ struct _zametka : platform::object {
     void close();  // keeps the note and ends the layer
 
 private:
+    void take_typed();  // what was typed since the last look, added to the note
     void lay_out();
     formatted_text laid_out_;
     std::string shown_;  // the text laid_out_ was made from

@@ -71,8 +71,12 @@ void _zapis_contr::on_create() {
     auto* share = make_knopka(knopka_icon::podelitsya, journal_text::podelitsya, at.podelitsya, [] {
         std::vector<laid> cards;
         for (const journal::laid_card& c : otkrytaya_zapis.cards) cards.push_back({c.card, c.reversed});
-        share_reading(otkrytaya_zapis.title_markup, otkrytaya_zapis.title, otkrytaya_zapis.spread_id, cards,
-                      {otkrytaya_zapis.utc_ms, otkrytaya_zapis.offset_min});
+        share_reading({otkrytaya_zapis.title_markup,
+                       otkrytaya_zapis.title,
+                       otkrytaya_zapis.spread_id,
+                       std::move(cards),
+                       {otkrytaya_zapis.utc_ms, otkrytaya_zapis.offset_min},
+                       otkrytaya_zapis.note});
     });
     auto* remove = make_knopka(knopka_icon::udalit, journal_text::udalit, at.udalit, [] {
         ask(journal_text::delete_question(), journal_text::udalit, journal_text::ostavit, delete_reading);

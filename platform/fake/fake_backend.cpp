@@ -75,6 +75,17 @@ int fake_backend::target_create(int w, int h) {
     return id;
 }
 
+void fake_backend::share_picture(int w, int h, double scale, const std::function<void()>& draw,
+                                 const std::string& name, std::function<void(const share_outcome&)> done) {
+    const int id = target_create(w, h);
+    target_push(id);
+    draw();
+    target_pop();
+    target_free(id);
+    shared.push_back({name, id, scale});
+    done({false, name, ""});
+}
+
 bool fake_backend::target_exists(int id) {
     auto it = targets_.find(id);
     return it != targets_.end() && it->second.alive;

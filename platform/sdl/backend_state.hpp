@@ -11,10 +11,13 @@
 #include <array>
 #include <cmath>
 #include <cstdint>
+#include <cstdlib>
 #include <deque>
+#include <functional>
 #include <initializer_list>
 #include <map>
 #include <memory>
+#include <string>
 #include <unordered_map>
 #include <vector>
 
@@ -29,6 +32,10 @@ using texture_ptr = std::unique_ptr<SDL_Texture, texture_deleter>;
 
 // SDL_Quit ends every subsystem at once, so only the last backend alive calls it.
 inline int live_backends = 0;
+
+struct c_free {
+    void operator()(void* p) const { std::free(p); }
+};
 
 // Positions far beyond any canvas, or no numbers at all, draw nothing: SDL would make ints of them.
 inline bool usable(double v) { return std::isfinite(v) && std::abs(v) < 1e7; }
@@ -64,6 +71,24 @@ struct canvas_calls {
     }
 };
 
+// A picture on its way to the user (share.cpp): its drawing kept when it was asked for, then drawn into
+// a target of its own a slice at a time at the ends of frames, once the art it needs is composed.
+struct picture_job {
+    int w = 0, h = 0;
+    double scale = 1;
+    std::string name, folder;  // no folder: the browser's page shares it
+    std::function<void(const share_outcome&)> done;
+    canvas_calls calls;
+    std::vector<level_id> awaited;  // levels asked of the composer for it
+    int target = -1;
+    std::size_t drawn = 0;  // calls drawn into the target so far
+    int rows = 0;           // rows read back so far
+    std::vector<Uint32> argb;
+};
+// What of the end of a frame a picture on its way may take; the frame's own work comes well within the
+// rest of 16.7 ms.
+constexpr double picture_budget_ms = 4;
+
 }  // namespace detail
 
 using namespace detail;
@@ -95,9 +120,15 @@ struct sdl_backend::impl {
         std::uint64_t generation = 0;  // of its definition: a level composed for an older one is dropped
     };
     struct target_rec {
-        texture_ptr tex;
-        int w = 0, h = 0;    // logical
-        int pw = 0, ph = 0;  // its pixels: the logical size at the scale it was made at
+        texture_ptr tex;  // software: made only once something but text or a clear is drawn into it
+        // Software, until then: its pixels are these, text blended straight into them, as on the canvas;
+        // SDL would draw each glyph through its triangle rasteriser and we would read the result back.
+        // From calloc, whose fresh pages come zeroed (a new target is clear): a page no glyph reaches costs
+        // nothing, and a long text's picture is tens of MB at 2x.
+        std::unique_ptr<Uint32, c_free> own;
+        surface_ptr own_surface;  // over `own`
+        int w = 0, h = 0;         // logical
+        int pw = 0, ph = 0;       // its pixels: the logical size at the scale it was made at
         double scale = 1;
         // Software: its pixels as last read back, for blending onto the canvas; stale once it is pushed.
         sparse_picture copy;
@@ -186,18 +217,26 @@ struct sdl_backend::impl {
     std::uint64_t frames_presented = 0;
     std::vector<int> pending_targets;  // targets that pending calls draw
 
-    // True when the call is kept for the end of the frame instead of drawn now; `fill` describes it.
+    std::deque<picture_job> pictures;  // to be shared, in the order asked
+    picture_job* recording = nullptr;  // share_picture's drawing is being kept for it
+    std::size_t recording_depth = 0;   // the target stack's depth then: what is drawn at it is the picture's
+    bool records() const { return recording && stack.size() == recording_depth; }
+    double picture_level(sprite_rec& r, int frame, double xs, double ys);
+
+    // True when the call is kept for the end of the frame (or for a picture) instead of drawn now; `fill`
+    // describes it.
     template <class F>
     bool keep(F&& fill) {
-        if (replaying || direct || !stack.empty() || !opts.skip_unchanged) return false;
+        if (!records() && (replaying || direct || !stack.empty() || !opts.skip_unchanged)) return false;
         canvas_call c;
         fill(c);
-        pending.calls.push_back(c);
+        (records() ? recording->calls : pending).calls.push_back(c);
         return true;
     }
     std::size_t keep_text(std::string_view t) {
-        const std::size_t at = pending.text.size();
-        pending.text.append(t);
+        std::string& text = (records() ? recording->calls : pending).text;
+        const std::size_t at = text.size();
+        text.append(t);
         return at;
     }
     bool draws_kept_target(int id) const {
@@ -253,6 +292,8 @@ struct sdl_backend::impl {
                      double xs, double ys, colour blend, double alpha, bool whole, double level);
     void drop_targets();
     bool read_back(target_rec& r);
+    target_rec* own_top();  // the target drawn into now, while its pixels are our own
+    bool give_to_renderer(target_rec& r);
     void reset_device();
     const Uint32* finished_frame();
     void fill_soft_canvas(SDL_Color c);

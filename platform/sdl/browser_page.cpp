@@ -28,6 +28,10 @@ EM_JS(void, js_semantics, (const char* json), { tarot_host.semantics(JSON.parse(
 // SharedArrayBuffer, of which no Blob can be made.
 EM_JS(void, js_share_png, (const void* png, int n, const char* name, int token),
       { tarot_host.share_png(HEAPU8.slice(png, png + n), UTF8ToString(name), token); });
+EM_JS(void, js_share_pixels, (const void* argb, int w, int h, const char* name, int token), {
+    tarot_host.share_pixels(new Uint8Array(wasmMemory.buffer, argb, w * h * 4).slice(), w, h, UTF8ToString(name),
+                            token);
+});
 EM_JS(void, js_share_reason, (char* into, int n), { stringToUTF8(tarot_host.share_reason || "", into, n); });
 EM_JS(void, js_announce, (const char* text), { tarot_host.announce(UTF8ToString(text)); });
 EM_JS(void, js_begin_typing, (double x, double y, double w, double h, int cw, int ch, const char* text),
@@ -104,6 +108,13 @@ void share_png(const std::string& png, const std::string& name, std::function<vo
     const int token = next_share++;
     sharing[token] = std::move(done);
     js_share_png(png.data(), static_cast<int>(png.size()), name.c_str(), token);
+}
+
+void share_pixels(const std::uint32_t* argb, int w, int h, const std::string& name,
+                  std::function<void(const share_outcome&)> done) {
+    const int token = next_share++;
+    sharing[token] = std::move(done);
+    js_share_pixels(argb, w, h, name.c_str(), token);
 }
 
 void shared(int token, int status) {

@@ -26,6 +26,10 @@ void announce(const std::string& text);
 // Hands the PNG to the system's share sheet where the browser can share files, else downloads it under
 // `name`; done gets the outcome (a share the user cancelled is no error) on the frame's thread.
 void share_png(const std::string& png, const std::string& name, std::function<void(const share_outcome&)> done);
+// The same for a picture of w x h ARGB8888 pixels, opaque, which the browser's own encoder makes a PNG
+// of, away from the frames: for a program without a thread to encode on.
+void share_pixels(const std::uint32_t* argb, int w, int h, const std::string& name,
+                  std::function<void(const share_outcome&)> done);
 // Runs when the page has its WebGL context back after losing it.
 void on_context_restored(std::function<void()> f);
 // Runs `renew`, which makes the renderer again after a lost context, so that the page's canvas keeps its

@@ -248,7 +248,8 @@ void sdl_backend::impl::bind() {
     sink_lost = false;
     if (!stack.empty()) {
         const auto it = targets.find(stack.back());
-        if (it == targets.end())
+        // What SDL draws goes into the target's texture: one made now if its pixels were our own.
+        if (it == targets.end() || !give_to_renderer(it->second))
             sink_lost = true;
         else
             t = it->second.tex.get();
@@ -360,6 +361,7 @@ void sdl_backend::end_frame() {
     auto& m = *impl_;
     m.take_composed();  // skipped or not, so that a level arriving changes the next frame
     m.stack.clear();
+    advance_pictures(picture_budget_ms);
     m.unbind();
     draw_message();
     m.draw_held();  // a frame that drew nothing at all is black

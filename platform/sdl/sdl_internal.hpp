@@ -46,6 +46,12 @@ inline SDL_Color sdl_colour(colour c, double alpha) {
 
 // --- glyph atlas --------------------------------------------------------------------------------
 
+// How glyph coverage is blended into a surface of our own: as the software canvas blends text (each
+// channel's sum divided by 255, rounded), or as SDL's triangle blit draws a glyph's quad into a render
+// target (the colour premultiplied, each division by 255 rounded down), so that a cached picture made
+// from our own pixels is the one SDL would have made.
+enum class glyph_rule { canvas, target };
+
 // One font at one pixel size: advances per code point, and glyphs rasterised once each into shelf-packed
 // atlas pages. Owns the TTF_Font and the page textures. With keep_coverage, every page keeps its coverage
 // in memory, so that strings can be blended straight into a surface (see blend_into), and makes its texture
@@ -78,7 +84,7 @@ public:
     // renderer blits each glyph with a generic colour-modulating loop; this is several times faster.
     // Needs keep_coverage.
     void blend_into(SDL_Surface* dst, double x, double y, std::string_view utf8, SDL_Color col, font_atlas& pens,
-                    double scale);
+                    double scale, glyph_rule rule = glyph_rule::canvas);
     void blend_into(SDL_Surface* dst, double x, double y, std::string_view utf8, SDL_Color col) {
         blend_into(dst, x, y, utf8, col, *this, 1);
     }
@@ -139,10 +145,11 @@ void copy_under_veil(SDL_Surface* dst, const SDL_Surface* src, int x, int y, SDL
 // --- pictures -----------------------------------------------------------------------------------
 
 // Blends the ARGB8888 (straight alpha) picture src onto the ARGB8888 surface dst with its top-left corner
-// at (x, y), inside dst's clip, exactly as SDL's software renderer copies such a texture with
-// SDL_BLENDMODE_BLEND and no modulation. `turned`: the picture half a turn round (mirrored both ways), each
-// pixel blended as it is upright, so that a card laid reversed is its upright pixels turned.
-void blend_sprite(SDL_Surface* dst, const SDL_Surface* src, int x, int y, bool turned = false);
+// at (x, y), inside dst's clip, exactly as SDL's software renderer copies such a texture 1:1 with
+// SDL_BLENDMODE_BLEND, the flip (SDL_RendererFlip's bits) and `mod` as its colour and alpha modulation.
+// Mirrored both ways, a card laid reversed is its upright pixels turned.
+void blend_sprite(SDL_Surface* dst, const SDL_Surface* src, int x, int y, int flip = SDL_FLIP_NONE,
+                  SDL_Color mod = {255, 255, 255, 255});
 
 // Every pixel of a 32-bit surface has full alpha (or it has no alpha).
 bool is_opaque(const SDL_Surface* s);

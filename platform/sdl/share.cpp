@@ -1,7 +1,10 @@
-// Pictures for the user: drawn into a render target of their own scale, then encoded and kept (or handed
-// to the browser's share sheet) on a thread of their own, so that no frame waits for the PNG encoder or
-// the disk. Headless runs do it all in line, so that a script plays the same every time, and write only
-// into the data folder: random play taps everything, and must never fill the user's pictures folder.
+// Pictures for the user. What the picture shows is kept as drawing calls when it is asked for; the art it
+// needs at its scale is asked of the composer; once that is composed, the calls are drawn into a render
+// target of the picture's scale and read back, a few milliseconds at the end of each frame; then the PNG
+// is encoded and kept (or handed to the browser's share sheet) on a thread of its own. So no frame waits
+// for the picture. With art composed in line (headless runs) it is all done at once, so that a script
+// plays the same every time; headless runs write only into the data folder: random play taps everything,
+// and must never fill the user's pictures folder.
 #include "backend_state.hpp"
 #include "platform/file_write.hpp"
 #include "platform/shown_text.hpp"
@@ -11,7 +14,9 @@
 #include "browser_page.hpp"
 #endif
 
+#include <chrono>
 #include <cstdlib>
+#include <limits>
 #include <mutex>
 #include <stdexcept>
 #include <thread>
@@ -84,43 +89,27 @@ void run_finished_shares() {
     }
 }
 
-picture sdl_backend::draw_picture(int w, int h, double scale, const std::function<void()>& draw) {
-    auto& m = *impl_;
-    // A target at the picture's scale: whatever is drawn into it is drawn at that scale, glyphs and art.
-    const double screen_scale = m.scale;
-    m.scale = scale;
-    const int id = target_create(w, h);
-    m.scale = screen_scale;
-    if (id < 0 || !target_push(id)) return {};
-    draw();
-    picture p;
-    const auto& t = m.targets.at(id);
-    p.w = t.pw;
-    p.h = t.ph;
-    p.argb.resize(static_cast<std::size_t>(p.w) * static_cast<std::size_t>(p.h));
-    m.bind();
-    const bool read =
-        SDL_RenderReadPixels(m.renderer, nullptr, SDL_PIXELFORMAT_ARGB8888, p.argb.data(), p.w * 4) == 0;
-    target_pop();
-    target_free(id);
-    return read ? p : picture{};
-}
+namespace {
 
-void sdl_backend::share_picture(picture p, const std::string& name, done_fn done) {
-    if (p.argb.empty()) return done({false, "", "the picture could not be drawn"});
-    const bool headless = impl_->opts.headless;
+constexpr int band_rows = 64;  // read back at a time: a few milliseconds at the largest pictures
+
+using clock_type = std::chrono::steady_clock;
+
+// The PNG encoded and kept (or, in the browser, handed over at the start of a frame) on a thread of its
+// own where there is one and art is composed in the background; in line otherwise.
+void encode_and_keep(std::vector<Uint32> argb, int w, int h, const std::string& name, const std::string& folder,
+                     bool in_line, done_fn done) {
 #ifdef TAROT_WEB_PAGE
-    const std::string folder;  // the page shares it
-#else
-    const std::string folder = headless ? storage().folder : platform::pictures_folder();
-    if (folder.empty()) return done({false, "", "no data folder to keep it in (--data DIR)"});
+    // Without a thread the encoder would hold a frame for a long while: the page's own encoder makes
+    // the PNG instead. In line the picture is made as natively, at once.
+    if (!threads && !in_line) return page::share_pixels(argb.data(), w, h, safe_name(name), std::move(done));
 #endif
-    auto work = [p = std::move(p), name = safe_name(name), folder, done = std::move(done)]() mutable {
+    auto work = [argb = std::move(argb), w, h, name = safe_name(name), folder, done = std::move(done)]() mutable {
         finished f;
         f.done = std::move(done);
         f.name = name;
         try {
-            f.png = encode_png(p.argb.data(), p.w, p.h);
+            f.png = encode_png(argb.data(), w, h);
             if (!folder.empty()) f.outcome = keep_png(folder, name, f.png);
         } catch (const std::runtime_error& e) {
             f.outcome.error = e.what();
@@ -128,12 +117,98 @@ void sdl_backend::share_picture(picture p, const std::string& name, done_fn done
         const std::lock_guard lock(shares().mutex);
         shares().ready.push_back(std::move(f));
     };
-    if (!threads || headless) {
+    if (!threads || in_line) {
         work();
         return;
     }
     const std::lock_guard lock(shares().mutex);
     shares().workers.emplace_back(std::move(work));
+}
+
+}  // namespace
+
+void sdl_backend::share_picture(int w, int h, double scale, const std::function<void()>& draw,
+                                const std::string& name, done_fn done) {
+    auto& m = *impl_;
+    picture_job job;
+#ifndef TAROT_WEB_PAGE  // the page shares it
+    job.folder = m.opts.headless ? storage().folder : platform::pictures_folder();
+    if (job.folder.empty()) return done({false, "", "no data folder to keep it in (--data DIR)"});
+#endif
+    job.w = w, job.h = h, job.scale = scale;
+    job.name = name;
+    job.done = std::move(done);
+    m.recording = &job;
+    m.recording_depth = m.stack.size();
+    struct stop {
+        picture_job*& recording;
+        ~stop() { recording = nullptr; }
+    } guard{m.recording};
+    draw();
+    m.recording = nullptr;
+    m.pictures.push_back(std::move(job));
+    // Composed in line, a script plays the same however fast the machine: the picture is made at once.
+    if (!m.background) advance_pictures(std::numeric_limits<double>::infinity());
+}
+
+void sdl_backend::advance_pictures(double budget_ms) {
+    auto& m = *impl_;
+    if (m.pictures.empty()) return;
+    picture_job& job = m.pictures.front();
+    for (const level_id& id : job.awaited)
+        if (m.background && m.background->has(id)) return;
+    const auto start = clock_type::now();
+    const auto time_left = [&] {
+        return std::chrono::duration<double, std::milli>(clock_type::now() - start).count() < budget_ms;
+    };
+    const auto fail = [&](const std::string& why) {
+        if (job.target >= 0) target_free(job.target);
+        const done_fn done = std::move(job.done);
+        m.pictures.pop_front();
+        done({false, "", why});
+    };
+    // A target at the picture's scale: whatever is drawn into it is drawn at that scale, glyphs and art.
+    // One lost (a device reset, a new output size) is made again, and drawn from the start.
+    if (job.target < 0 || !m.targets.count(job.target)) {
+        const double screen_scale = m.scale;
+        m.scale = job.scale;
+        job.target = target_create(job.w, job.h);
+        m.scale = screen_scale;
+        job.drawn = 0;
+        job.rows = 0;
+        if (job.target < 0) return fail("the picture could not be drawn");
+    }
+    if (!target_push(job.target)) return fail("the picture could not be drawn");
+    {
+        m.replaying = true;
+        struct done {
+            bool& flag;
+            ~done() { flag = false; }
+        } guard{m.replaying};
+        while (job.drawn < job.calls.calls.size() && time_left())
+            replay_call(job.calls.calls[job.drawn++], job.calls.text);
+    }
+    const auto& t = m.targets.at(job.target);
+    if (job.drawn == job.calls.calls.size()) {
+        job.argb.resize(static_cast<std::size_t>(t.pw) * static_cast<std::size_t>(t.ph));
+        m.bind();
+        while (job.rows < t.ph && time_left()) {
+            const SDL_Rect band{0, job.rows, t.pw, std::min(band_rows, t.ph - job.rows)};
+            if (SDL_RenderReadPixels(m.renderer, &band, SDL_PIXELFORMAT_ARGB8888,
+                                     job.argb.data() + static_cast<std::size_t>(job.rows) * t.pw, t.pw * 4) != 0) {
+                target_pop();
+                return fail("the picture could not be drawn");
+            }
+            job.rows += band.h;
+        }
+    }
+    const int pw = t.pw, ph = t.ph;
+    target_pop();
+    if (job.rows < ph) return;
+    target_free(job.target);
+    picture_job ready = std::move(job);
+    m.pictures.pop_front();
+    encode_and_keep(std::move(ready.argb), pw, ph, ready.name, ready.folder, !m.background, std::move(ready.done));
 }
 
 }  // namespace platform::sdl

@@ -1,16 +1,15 @@
 // A sprite's pixels blended 1:1 onto the software canvas, as SDL's software blit of an ARGB8888 texture
-// with SDL_BLENDMODE_BLEND does (no colour or alpha modulation), to the bit: each colour channel becomes
-// d + (s - d) * a / 256 rounded down, alpha a + da * (255 - a) / 256, an opaque pixel is copied and a clear
-// one left alone. SDL does it one pixel at a time; four or eight at a time here (SSE2, or AVX2 where the
-// processor has it), opaque and clear runs skipped.
+// with SDL_BLENDMODE_BLEND does, to the bit. Unmodulated, each colour channel becomes d + (s - d) * a / 256
+// rounded down, alpha a + da * (255 - a) / 256, an opaque pixel is copied and a clear one left alone.
+// Tinted or faded, SDL takes another loop: the source scaled by the modulation, premultiplied by its alpha
+// and summed over d * (255 - a), every division by 255 rounded down. SDL does either one pixel at a time;
+// four or eight at a time here (SSE2, or AVX2 where the processor has it), opaque and clear runs skipped.
+// Mirrored pictures are SDL's exact mirrors, blended the same way.
+#include "pixel_math.hpp"
 #include "sdl_internal.hpp"
 
 #include <algorithm>
 #include <vector>
-
-#if defined(__x86_64__)
-#include <immintrin.h>
-#endif
 
 namespace platform::sdl::detail {
 
@@ -32,7 +31,26 @@ void blend_row_scalar(Uint32* d, const Uint32* s, int n) {
     for (int i = 0; i < n; ++i) d[i] = blend_one(s[i], d[i]);
 }
 
-#if defined(__x86_64__)
+// Lanes of a modulation: blue, green, red, alpha, as the pixel's bytes lie.
+struct modulation {
+    Uint32 lane[4];
+};
+
+inline Uint32 blend_one_modulated(Uint32 s, Uint32 d, const modulation& m) {
+    Uint32 c[4];
+    for (int k = 0; k < 4; ++k) c[k] = div255_down(((s >> (8 * k)) & 255) * m.lane[k]);
+    const Uint32 a = c[3], ia = 255 - a;
+    Uint32 out = (a + div255_down((d >> 24) * ia)) << 24;
+    for (int k = 0; k < 3; ++k)
+        out |= (div255_down(c[k] * a) + div255_down(((d >> (8 * k)) & 255) * ia)) << (8 * k);
+    return out;
+}
+
+void blend_row_modulated_scalar(Uint32* d, const Uint32* s, int n, const modulation& m) {
+    for (int i = 0; i < n; ++i) d[i] = blend_one_modulated(s[i], d[i], m);
+}
+
+#ifdef TAROT_PIXEL_SIMD
 // Two pixels in 16-bit lanes (B G R A B G R A): (d * m1 + s * m2) / 256 + k, where the colour lanes take
 // m1 = 256 - a, m2 = a, k = 0 and the alpha lane m1 = 255 - a, m2 = 0, k = a. Every sum stays under 65536.
 inline __m128i blend_two(__m128i s, __m128i d, __m128i alpha_lane) {
@@ -73,7 +91,6 @@ void blend_row_sse2(Uint32* d, const Uint32* s, int n) {
     blend_row_scalar(d + i, s + i, n - i);
 }
 
-#define TAROT_AVX2 __attribute__((target("avx2")))
 // blend_two on four pixels: the same sums in the same 16-bit lanes, twice as wide.
 TAROT_AVX2 inline __m256i blend_four(__m256i s, __m256i d, __m256i alpha_lane) {
     __m256i a = _mm256_shufflelo_epi16(s, _MM_SHUFFLE(3, 3, 3, 3));
@@ -111,10 +128,44 @@ TAROT_AVX2 void blend_row_avx2(Uint32* d, const Uint32* s, int n) {
     }
     blend_row_sse2(d + i, s + i, n - i);
 }
-#undef TAROT_AVX2
+// blend_one_modulated on four pixels in 16-bit lanes; mod holds the modulation's lanes twice.
+TAROT_AVX2 inline __m256i modulated_four(__m256i s, __m256i d, __m256i mod, __m256i alpha_lane) {
+    s = div255_down_avx2(_mm256_mullo_epi16(s, mod));
+    __m256i a = _mm256_shufflelo_epi16(s, _MM_SHUFFLE(3, 3, 3, 3));
+    a = _mm256_shufflehi_epi16(a, _MM_SHUFFLE(3, 3, 3, 3));
+    // Premultiplied colour lanes; the alpha lane times 255 / 255 stays itself.
+    const __m256i by = _mm256_blendv_epi8(a, _mm256_set1_epi16(255), alpha_lane);
+    const __m256i p = div255_down_avx2(_mm256_mullo_epi16(s, by));
+    const __m256i ia = _mm256_sub_epi16(_mm256_set1_epi16(255), a);
+    return _mm256_add_epi16(p, div255_down_avx2(_mm256_mullo_epi16(d, ia)));
+}
+
+TAROT_AVX2 void blend_row_modulated_avx2(Uint32* d, const Uint32* s, int n, const modulation& m) {
+    const __m256i zero = _mm256_setzero_si256();
+    const __m256i alpha_lane = _mm256_setr_epi16(0, 0, 0, -1, 0, 0, 0, -1, 0, 0, 0, -1, 0, 0, 0, -1);
+    const auto l = [&](int k) { return static_cast<short>(m.lane[k]); };
+    const __m256i mod = _mm256_setr_epi16(l(0), l(1), l(2), l(3), l(0), l(1), l(2), l(3), l(0), l(1), l(2), l(3),
+                                          l(0), l(1), l(2), l(3));
+    int i = 0;
+    for (; i + 8 <= n; i += 8) {
+        const __m256i sp = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(s + i));
+        if (_mm256_testz_si256(sp, _mm256_set1_epi32(static_cast<int>(0xFF000000u)))) continue;  // all clear
+        const __m256i dp = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(d + i));
+        const __m256i lo =
+            modulated_four(_mm256_unpacklo_epi8(sp, zero), _mm256_unpacklo_epi8(dp, zero), mod, alpha_lane);
+        const __m256i hi =
+            modulated_four(_mm256_unpackhi_epi8(sp, zero), _mm256_unpackhi_epi8(dp, zero), mod, alpha_lane);
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(d + i), _mm256_packus_epi16(lo, hi));
+    }
+    blend_row_modulated_scalar(d + i, s + i, n - i, m);
+}
 
 using row_fn = void (*)(Uint32*, const Uint32*, int);
 row_fn pick_row() { return __builtin_cpu_supports("avx2") ? blend_row_avx2 : blend_row_sse2; }
+using modulated_row_fn = void (*)(Uint32*, const Uint32*, int, const modulation&);
+modulated_row_fn pick_modulated_row() {
+    return __builtin_cpu_supports("avx2") ? blend_row_modulated_avx2 : blend_row_modulated_scalar;
+}
 #endif
 
 }  // namespace
@@ -132,21 +183,28 @@ bool is_opaque(const SDL_Surface* s) {
     return true;
 }
 
-void blend_sprite(SDL_Surface* dst, const SDL_Surface* src, int x, int y, bool turned) {
+void blend_sprite(SDL_Surface* dst, const SDL_Surface* src, int x, int y, int flip, SDL_Color mod) {
     const SDL_Rect clip = dst->clip_rect;
     const int x0 = std::max(x, clip.x), y0 = std::max(y, clip.y);
     const int x1 = std::min(x + src->w, clip.x + clip.w), y1 = std::min(y + src->h, clip.y + clip.h);
-    if (x0 >= x1 || y0 >= y1) return;
-#if defined(__x86_64__)
+    if (x0 >= x1 || y0 >= y1 || mod.a == 0) return;
+    const bool modulated = mod.r != 255 || mod.g != 255 || mod.b != 255 || mod.a != 255;
+    const modulation m{{mod.b, mod.g, mod.r, mod.a}};
+#ifdef TAROT_PIXEL_SIMD
     static const row_fn blend_row = pick_row();
+    static const modulated_row_fn blend_modulated_row = pick_modulated_row();
+#else
+    const auto blend_row = blend_row_scalar;
+    const auto blend_modulated_row = blend_row_modulated_scalar;
 #endif
-    thread_local std::vector<Uint32> reversed;  // a turned source row, read right to left
+    const bool mirror_x = flip & SDL_FLIP_HORIZONTAL, mirror_y = flip & SDL_FLIP_VERTICAL;
+    thread_local std::vector<Uint32> reversed;  // a mirrored source row, read right to left
     for (int row = y0; row < y1; ++row) {
         auto* d = reinterpret_cast<Uint32*>(static_cast<Uint8*>(dst->pixels) + row * dst->pitch) + x0;
-        const int from_row = turned ? src->h - 1 - (row - y) : row - y;
+        const int from_row = mirror_y ? src->h - 1 - (row - y) : row - y;
         const auto* s =
             reinterpret_cast<const Uint32*>(static_cast<const Uint8*>(src->pixels) + from_row * src->pitch);
-        if (turned) {
+        if (mirror_x) {
             reversed.resize(static_cast<std::size_t>(x1 - x0));
             for (int col = x0; col < x1; ++col)
                 reversed[static_cast<std::size_t>(col - x0)] = s[src->w - 1 - (col - x)];
@@ -154,11 +212,10 @@ void blend_sprite(SDL_Surface* dst, const SDL_Surface* src, int x, int y, bool t
         } else {
             s += x0 - x;
         }
-#if defined(__x86_64__)
-        blend_row(d, s, x1 - x0);
-#else
-        blend_row_scalar(d, s, x1 - x0);
-#endif
+        if (modulated)
+            blend_modulated_row(d, s, x1 - x0, m);
+        else
+            blend_row(d, s, x1 - x0);
     }
 }
 

@@ -102,12 +102,31 @@ double sdl_backend::impl::steady_level(sprite_rec& r, double drawn, double s) {
 // level, never the steady one. With art composed in the background, the level composed that stands in
 // for it (see level_to_draw): the call kept for the end of the frame then changes when the level arrives.
 double sdl_backend::impl::sprite_level(sprite_rec& r, int frame, double xs, double ys) {
+    if (records()) return picture_level(r, frame, xs, ys);
     const double s = view_scale();
     const double drawn = std::max(std::abs(xs), std::abs(ys)) * s;
     if (!(drawn > 0) || !std::isfinite(drawn) || r.frames <= 0) return 0;
     const double level = stack.empty() ? steady_level(r, drawn, s) : level_scale(drawn, s, r.width, r.height);
     if (r.copy) return level;
     return level_to_draw(r, ((frame % r.frames) + r.frames) % r.frames, level, drawn);
+}
+
+// A sprite kept for a picture: the ladder's level at the picture's scale, as in any render target. With
+// art composed in the background it is asked of the composer now, and the picture waits for it, not a
+// frame.
+double sdl_backend::impl::picture_level(sprite_rec& r, int frame, double xs, double ys) {
+    const double s = recording->scale;
+    const double drawn = std::max(std::abs(xs), std::abs(ys)) * s;
+    if (!(drawn > 0) || !std::isfinite(drawn) || r.frames <= 0) return 0;
+    const double level = level_scale(drawn, s, r.width, r.height);
+    if (!background || r.copy) return level;
+    frame = ((frame % r.frames) + r.frames) % r.frames;
+    const level_id id{r.id, level_key(frame, level), r.generation};
+    const auto it = r.levels.find(id.level);
+    if (it != r.levels.end() && (it->second.tex || it->second.pixels)) return level;
+    if (!background->has(id)) background->request(id, prepare(r, frame, level), true);
+    recording->awaited.push_back(id);
+    return level;
 }
 
 texture_ptr sdl_backend::impl::texture_from(const sprite_rec& r, SDL_Surface* pixels) {
@@ -288,24 +307,23 @@ void sdl_backend::impl::draw_region(sprite_rec& r, int frame, double l, double t
     }
     const int flip = (xs < 0 ? SDL_FLIP_HORIZONTAL : 0) | (ys < 0 ? SDL_FLIP_VERTICAL : 0);
     const SDL_Color c = sdl_colour(blend, alpha);
-    const bool turned = flip == (SDL_FLIP_HORIZONTAL | SDL_FLIP_VERTICAL);
-    const bool plain = one_to_one && (!flip || turned) && c.r == 255 && c.g == 255 && c.b == 255 && c.a == 255;
+    const bool plain = one_to_one && !flip && c.r == 255 && c.g == 255 && c.b == 255 && c.a == 255;
     // An opaque picture over the whole canvas hides whatever the clear would have left.
-    const bool hides_canvas = plain && !flip && stack.empty() && lv && lv->opaque && covers_canvas(dst);
+    const bool hides_canvas = plain && stack.empty() && lv && lv->opaque && covers_canvas(dst);
     if (hides_canvas) held.clear = false;
     if (stack.empty()) draw_held();
-    if (plain && soft && stack.empty() && lv && lv->pixels) {
+    if (one_to_one && soft && stack.empty() && lv && lv->pixels) {
         if (hides_canvas) {  // held for a veil that may follow, see fill_rect
             held.picture = lv->pixels.get();
             held.x = static_cast<int>(dst.x), held.y = static_cast<int>(dst.y);
             return;
         }
         // SDL's software blit of a picture with alpha goes one pixel at a time, and the background and an
-        // enlarged card are most of a frame. A card laid reversed is blended here too, so that its pixels
-        // are the upright card's.
+        // enlarged card are most of a frame; mirrored or tinted, it makes a copy of the picture first. A
+        // card laid reversed is blended here too, so that its pixels are the upright card's.
         SDL_RenderFlush(renderer);  // what was drawn before lies below
-        blend_sprite(soft_canvas.get(), lv->pixels.get(), static_cast<int>(dst.x), static_cast<int>(dst.y),
-                     turned);
+        blend_sprite(soft_canvas.get(), lv->pixels.get(), static_cast<int>(dst.x), static_cast<int>(dst.y), flip,
+                     c);
         return;
     }
     SDL_Texture* tex = lv ? level_tex(*lv, r) : r.copy_tex.get();

@@ -1,12 +1,13 @@
 // The journal's screens as a user meets them: the list from empty to a few readings, dragged and paged;
 // an entry opened, its descriptions, Back climbing out; the note and the deletion; the statistics; and
 // the menu's entry beside the three buttons that stay as they were.
-#ifdef TAROT_JOURNAL
 #include "screens/dnevnik.hpp"
 #include "app_fixture.hpp"
 #include "content/content.hpp"
+#include "content/journal_texts.hpp"
 #include "journal/app_journal.hpp"
 #include "screens/knopka.hpp"
+#include "screens/kopiya.hpp"
 #include "screens/main_menu.hpp"
 #include "screens/opisanie_karti.hpp"
 #include "screens/podtverzhdenie.hpp"
@@ -14,6 +15,7 @@
 #include "screens/zapis.hpp"
 
 #include <algorithm>
+#include <regex>
 
 using namespace tarot;
 using app_test::app_fixture;
@@ -202,8 +204,158 @@ TEST_F(journal_screens, statistics_list_every_card_most_often_first) {
     EXPECT_NE(gfx.drawn_text().find("по 4\u00A0раскладам"), std::string::npos);
     tap(300, 600);  // where a row of the list would be
     EXPECT_EQ(r.screen_name(), "r_dnevnik") << "the statistics open nothing";
+
+    journal::entry day;
+    day.kind = std::string(journal::kind_day_card);
+    day.utc_ms = jan5_moscow_10am;
+    day.title = "Карта дня";
+    day.cards = {{0, false}};
+    the_journal().save(day);
+    tap(360, 200);  // the switch of the day's cards
+    frames(1);
+    EXPECT_NE(drawn().find("по 4\u00A0раскладам и 1\u00A0карте дня"), std::string::npos)
+        << "the day's card is counted, and the count says so";
     tap(190, 60);  // РАСКЛАДЫ
     EXPECT_EQ(dnevnik_vid, 0);
+}
+
+TEST(journal_texts, the_count_under_the_statistics_names_what_it_counted_in_the_right_case) {
+    const struct {
+        int readings, day_cards;
+        const char* text;
+    } cases[] = {
+        {1, 0, "по 1\u00A0раскладу"},
+        {11, 0, "по 11\u00A0раскладам"},
+        {21, 0, "по 21\u00A0раскладу"},
+        {4, 0, "по 4\u00A0раскладам"},
+        {0, 1, "по 1\u00A0карте дня"},
+        {0, 12, "по 12\u00A0картам дня"},
+        {3, 31, "по 3\u00A0раскладам и 31\u00A0карте дня"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(journal_text::counted_entries(c.readings, c.day_cards), c.text)
+            << c.readings << " " << c.day_cards;
+}
+
+TEST(journal_texts, an_imported_copy_says_what_it_added_in_the_right_forms) {
+    const struct {
+        int added, known;
+        const char* text;
+    } cases[] = {
+        {2, 0, "Копия загружена: добавлены 2\u00A0записи."},
+        {1, 1, "Копия загружена: добавлена 1\u00A0запись, 1 уже была в дневнике."},
+        {5, 12, "Копия загружена: добавлено 5\u00A0записей, 12 уже были в дневнике."},
+        {14, 0, "Копия загружена: добавлено 14\u00A0записей."},
+        {22, 0, "Копия загружена: добавлены 22\u00A0записи."},
+        {0, 3, "Копия загружена: новых записей в ней нет, 3 уже были в дневнике."},
+        {0, 0, "Копия загружена: в ней нет записей."},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(journal_text::copy_imported(c.added, c.known), c.text) << c.added << " " << c.known;
+}
+
+TEST(journal_copy, is_named_by_the_local_date_it_was_made) {
+    constexpr std::int64_t jan5_2130_utc = 1799191800000LL;  // 2027-01-05T21:30Z
+    EXPECT_EQ(copy_file_name({jan5_2130_utc, 180}), "tarot-journal-2027-01-06.json") << "00:30 in Moscow";
+    EXPECT_EQ(copy_file_name({jan5_2130_utc, -300}), "tarot-journal-2027-01-05.json") << "16:30 in New York";
+}
+
+TEST_F(journal_screens, without_a_page_to_take_files_the_statistics_offer_no_copy) {
+    save(0, {1, 2, 3});
+    to_journal();
+    tap(530, 60);  // СТАТИСТИКА
+    frames(1);
+    EXPECT_EQ(drawn().find("КОПИЮ"), std::string::npos);
+    tap(place::export_.x, place::export_.y);
+    tap(place::import_.x, place::import_.y);
+    EXPECT_TRUE(gfx.offered_files.empty());
+    EXPECT_TRUE(gfx.asked_file_type.empty());
+}
+
+// The statistics' two controls, with the hooks set as the page's program sets them.
+struct journal_copies : journal_screens {
+    journal_copies() {
+        offer_export = offer_journal_copy;
+        offer_import = take_journal_copy;
+    }
+    ~journal_copies() override { offer_export = offer_import = nullptr; }
+    void to_statistics() {
+        to_journal();
+        tap(530, 60);  // СТАТИСТИКА
+        frames(1);
+    }
+    // Taps ЗАГРУЗИТЬ КОПИЮ and chooses a file of these bytes.
+    void upload(const std::string& bytes) {
+        tap(place::import_.x, place::import_.y);
+        ASSERT_TRUE(gfx.file_chosen) << "no file was asked for";
+        EXPECT_EQ(gfx.asked_file_type, ".json,application/json");
+        std::exchange(gfx.file_chosen, nullptr)(bytes);
+        frames(1);
+    }
+    std::vector<std::string> listed_ids() {
+        std::vector<std::string> ids;
+        for (const auto& row : list().rows()) ids.push_back(row.e.id);
+        return ids;
+    }
+};
+
+TEST_F(journal_copies, a_downloaded_copy_uploaded_on_a_new_phone_brings_every_reading_once) {
+    const std::string first = save(0, {1, 2, 3}, "Колесо <<tag#0|http://example.com|>>");
+    const std::string second = save(5, {4, 5, 6});
+    to_statistics();
+    const std::string text = drawn();
+    EXPECT_NE(text.find("СОХРАНИТЬ КОПИЮ"), std::string::npos);
+    EXPECT_NE(text.find("ЗАГРУЗИТЬ КОПИЮ"), std::string::npos);
+    tap(place::export_.x, place::export_.y);
+    ASSERT_EQ(gfx.offered_files.size(), 1u);
+    const auto copy = gfx.offered_files[0];
+    EXPECT_TRUE(std::regex_match(copy.name, std::regex(R"(tarot-journal-\d{4}-\d\d-\d\d\.json)"))) << copy.name;
+    EXPECT_EQ(copy.type, "application/json");
+    EXPECT_EQ(copy.bytes, journal::to_json(the_journal().everything().wait())) << "what the command writes";
+
+    back();
+    close_journal();
+    open_journal();  // the new phone's, with a reading of its own
+    const std::string own = save(10, {7, 8, 9});
+    to_statistics();
+    upload(copy.bytes);
+    ASSERT_FALSE(gfx.messages.empty());
+    EXPECT_EQ(gfx.messages.back(), "Копия загружена: добавлены 2\u00A0записи.");
+    EXPECT_EQ(dnevnik_vid, 1) << "the statistics stay";
+    EXPECT_EQ(listed_ids(), (std::vector<std::string>{own, second, first})) << "the list shows them at once";
+    EXPECT_NE(drawn().find("по 3\u00A0раскладам"), std::string::npos) << "and so do the counts";
+    const auto note = the_journal().find(first).wait();
+    ASSERT_TRUE(note);
+    EXPECT_EQ(note->note, "Колесо <<tag#0|http://example.com|>>");
+
+    upload(copy.bytes);
+    EXPECT_EQ(gfx.messages.back(), "Копия загружена: новых записей в ней нет, 2 уже были в дневнике.");
+    EXPECT_EQ(listed_ids().size(), 3u);
+}
+
+TEST_F(journal_copies, a_file_that_is_not_a_whole_journal_adds_nothing_and_names_its_first_problem) {
+    save(0, {1, 2, 3});
+    journal::entry good = the_journal().everything().wait().at(0), bad = good;
+    good.id = journal::new_id();
+    bad.id = journal::new_id();
+    bad.cards[2].card = 22;
+    to_statistics();
+    const struct {
+        std::string bytes, problem;
+    } cases[] = {
+        {journal::to_json({good, bad}), "entries[1].cards[2].card (line "},
+        {"\x89PNG\r\n", "line 1, column 1: "},
+        {R"({"format": "notes", "version": 1, "entries": []})", "not a journal"},
+    };
+    for (const auto& c : cases) {
+        upload(c.bytes);
+        ASSERT_FALSE(gfx.messages.empty());
+        const std::string& said = gfx.messages.back();
+        EXPECT_TRUE(said.starts_with("Копия не загружена, ничего не добавлено: ")) << said;
+        EXPECT_NE(said.find(c.problem), std::string::npos) << said;
+        EXPECT_EQ(readings(), 1);
+        EXPECT_EQ(list().rows().size(), 1u);
+    }
 }
 
 TEST_F(journal_screens, the_list_is_dragged_like_the_gallery_and_fetched_a_page_at_a_time) {
@@ -286,4 +438,3 @@ TEST_F(journal_screens, a_reading_of_a_spread_this_build_does_not_know_opens_wit
 }
 
 }  // namespace
-#endif

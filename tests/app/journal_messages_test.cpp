@@ -1,6 +1,5 @@
 // What the journal has to tell reaches the user through the platform's message, on the next frame,
 // whatever screen is up.
-#ifdef TAROT_JOURNAL
 #include "app_fixture.hpp"
 #include "journal/app_journal.hpp"
 #include "platform/storage.hpp"
@@ -46,4 +45,3 @@ TEST_F(journal_messages, a_damaged_journal_is_reported_in_the_app_and_a_fresh_on
 }
 
 }  // namespace
-#endif

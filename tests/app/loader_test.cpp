@@ -59,10 +59,7 @@ TEST(loader, the_screen_order_is_fixed) {
     add_screens(r);
     r.start("r_loader");
     const std::vector<std::string> order = {"r_loader",  "r_main",  "r_rasklad",    "r_pro_taro", "r_galereya",
-#ifdef TAROT_JOURNAL
-                                            "r_dnevnik", "r_zapis", "r_karta_dnya", "r_nastroyki"
-#endif
-    };
+                                            "r_dnevnik", "r_zapis", "r_karta_dnya", "r_nastroyki"};
     for (std::size_t i = 0; i < order.size(); ++i) {
         EXPECT_EQ(r.screen_name(), order[i]);
         if (i + 1 == order.size()) break;

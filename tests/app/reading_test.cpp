@@ -2,9 +2,7 @@
 #include "content/content.hpp"
 #include "content/deck.hpp"
 #include "content/spreads.hpp"
-#ifdef TAROT_JOURNAL
 #include "journal/app_journal.hpp"
-#endif
 #include "platform/random.hpp"
 #include "reading_fixture.hpp"
 #include "screens/opisanie_karti.hpp"
@@ -331,7 +329,6 @@ TEST_F(reading, a_laid_cards_position_number_sits_on_a_dark_badge) {
         }
 }
 
-#ifdef TAROT_JOURNAL
 // The journal keeps each reading the moment it is whole, and nothing of one left half-done.
 TEST_F(reading, a_finished_reading_is_saved_once_with_its_cards_in_position_order) {
     for (const spread& s : spreads()) {
@@ -380,7 +377,6 @@ TEST_F(reading, the_saved_title_is_the_menu_label_as_plain_text_and_as_drawn) {
     EXPECT_EQ(e->title_markup, vibranniy_rasklad);
     EXPECT_EQ(e->title_markup, title_markup(e->title));  // an imported title looks the same
 }
-#endif
 
 TEST_F(reading, reversed_cards_come_out_turned_noted_in_the_list_and_read_reversed_first) {
     perevernutye_karty = true;
@@ -395,12 +391,10 @@ TEST_F(reading, reversed_cards_come_out_turned_noted_in_the_list_and_read_revers
     }
     ASSERT_GT(reversed, 0) << "this seed lays reversed cards";
     ASSERT_LT(reversed, static_cast<int>(slots().size())) << "and upright ones";
-#ifdef TAROT_JOURNAL
     const std::optional<journal::entry> saved = the_journal().find(saved_reading_id).wait();
     ASSERT_TRUE(saved);
     for (auto* slot : slots())
         EXPECT_EQ(saved->cards.at(static_cast<std::size_t>(slot->nmb)).reversed, slot->perevernuta == 1);
-#endif
 
     draw_frame();
     const double face = find_spread("ciganskiy")->face_scale;

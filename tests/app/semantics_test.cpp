@@ -196,7 +196,6 @@ TEST(semantics_json, writes_rectangles_for_buttons_only_and_escapes_the_labels) 
               " {\"role\": \"button\", \"label\": \"Кнопка\", \"x\": 10, \"y\": 20, \"w\": 100, \"h\": 50}]}");
 }
 
-#ifdef TAROT_JOURNAL
 #include "journal/app_journal.hpp"
 #include "screens/dnevnik.hpp"
 #include "screens/knopka.hpp"
@@ -238,4 +237,3 @@ TEST_F(screen_reader, a_journal_entry_reads_as_its_row_shows_it_and_opens_as_lai
     EXPECT_TRUE(has(b, "ПОДЕЛИТЬСЯ"));
     close_journal();
 }
-#endif

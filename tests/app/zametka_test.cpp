@@ -68,6 +68,19 @@ TEST_F(editor, typing_erasing_and_new_lines_edit_the_note_character_by_character
     EXPECT_FALSE(kept) << "nothing is handed back while it is open";
 }
 
+// A phone's text box hands over a whole change at once: a paste with a line break, or a word and a
+// Backspace typed within one frame. Keys and text keep their order.
+TEST_F(editor, text_and_keys_within_one_frame_keep_their_order) {
+    open_note("");
+    type("Колесо");
+    press_key(platform::key_enter);
+    type("фортуны!");
+    press_key(platform::key_erase);
+    type(".");
+    frames(1);
+    EXPECT_EQ(text(), "Колесо\nфортуны.");
+}
+
 TEST_F(editor, backspace_on_an_empty_note_and_a_note_at_its_limit_change_nothing) {
     open_note("");
     press_key(platform::key_erase);
@@ -97,8 +110,7 @@ TEST_F(editor, back_or_gotovo_closes_it_once_and_keeps_the_note) {
         EXPECT_EQ(kept, "Луна");
         EXPECT_EQ(closings, 1);
         EXPECT_FALSE(gfx.typing.shown) << "the phone's field goes with it";
-        for (auto* k : all<_knopka>())
-            EXPECT_NE(k->icon, -1) << "its ГОТОВО, a label alone, goes too";
+        for (auto* k : all<_knopka>()) EXPECT_NE(k->icon, -1) << "its ГОТОВО, a label alone, goes too";
     }
 }
 

@@ -48,7 +48,7 @@ struct temp_folder {
 };
 
 // A reading of the spread `spread` at minute `minute` of 2027-01-05 in Moscow, its cards as given.
-inline entry reading(int minute, std::vector<int> cards, std::string spread = "pnb") {
+inline entry reading(int minute, std::vector<int> cards, std::string spread = "p n b") {
     entry e;
     e.utc_ms = 1799128800000LL + minute * 60000LL;  // 2027-01-05T06:00Z
     e.offset_min = 180;

@@ -99,7 +99,8 @@ TEST_F(journal_fixture, statistics_count_every_card_most_first_with_or_without_t
     j->save(reading(2, {3}));
     entry day = reading(3, {12});
     day.kind = kind_day_card;
-    j->save(day);  // twice, as two days: each save of an entry without an id gives it a fresh one
+    j->save(day);
+    day.utc_ms += 24 * 3600 * 1000;  // the next day's
     j->save(day);
 
     const card_stats readings = j->card_counts(false).wait();
@@ -119,6 +120,35 @@ TEST_F(journal_fixture, statistics_count_every_card_most_first_with_or_without_t
 
     EXPECT_EQ(pages(*j, 20, std::string(kind_day_card)).front().size(), 2u);
     EXPECT_EQ(pages(*j, 20, std::string(kind_reading)).front().size(), 3u);
+}
+
+TEST_F(journal_fixture, a_day_keeps_its_one_card_whatever_a_merge_brings) {
+    const auto day_card = [](int minute, int card, int offset_min = 180) {
+        entry e = reading(minute, {card});
+        e.id = new_id();
+        e.kind = kind_day_card;
+        e.spread_id = "";
+        e.offset_min = offset_min;
+        return e;
+    };
+    auto j = open();
+    j->save(day_card(60, 12));  // 10:00 in Moscow on 5 January
+    entry reading_that_day = reading(14 * 60, {7});
+    reading_that_day.id = new_id();
+    const merge_result r = j->merge({
+                                        day_card(14 * 60 + 30, 3),     // 23:30 the same day: left out
+                                        day_card(16 * 60 + 30, 4, 0),  // 22:30 in London, still the 5th there
+                                        day_card(15 * 60 + 10, 5),     // 00:10 on the 6th: a day of its own
+                                        day_card(23 * 60, 6),          // the 6th again, in the same file
+                                        reading_that_day,              // readings are not one a day
+                                    })
+                               .wait();
+    EXPECT_EQ(r.added, 2);
+    EXPECT_EQ(r.known, 3);
+    std::vector<int> day_cards;
+    for (const entry& e : j->everything().wait())
+        if (e.kind == kind_day_card) day_cards.push_back(e.cards.at(0).card);
+    EXPECT_EQ(day_cards, (std::vector<int>{12, 5}));
 }
 
 TEST_F(journal_fixture, merging_adds_only_new_ids_and_a_second_run_adds_nothing) {

@@ -12,9 +12,9 @@ using namespace journal_test;
 namespace {
 
 // Spreads of one and three positions; a title's markup marks it so the test can see it was made here.
-const import_rules rules{[](std::string_view id) { return id == "one"   ? 1
-                                                          : id == "pnb" ? 3
-                                                                        : -1; },
+const import_rules rules{[](std::string_view id) { return id == "one"     ? 1
+                                                          : id == "p n b" ? 3
+                                                                          : -1; },
                          [](std::string_view t) { return "<<tag#3|255|>>" + ts_plain(t); }};
 
 std::vector<entry> sample() {

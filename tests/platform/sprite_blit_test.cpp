@@ -19,18 +19,23 @@ surface_ptr argb(int w, int h) {
     return surface_ptr(SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_ARGB8888));
 }
 
+constexpr SDL_Color white{255, 255, 255, 255};
+
 // The picture (RGBA32, as composed) copied onto `canvas` at (x, y) by SDL's software renderer, and by
-// blend_sprite onto a copy; the count of pixels that differ.
-int differing(SDL_Surface* canvas, SDL_Surface* picture, int x, int y) {
+// blend_sprite onto a copy, with the same flip and modulation; the count of pixels that differ.
+int differing(SDL_Surface* canvas, SDL_Surface* picture, int x, int y, int flip = SDL_FLIP_NONE,
+              SDL_Color mod = white) {
     surface_ptr ours(SDL_ConvertSurfaceFormat(canvas, SDL_PIXELFORMAT_ARGB8888, 0));
     surface_ptr pixels(SDL_ConvertSurfaceFormat(picture, SDL_PIXELFORMAT_ARGB8888, 0));
-    blend_sprite(ours.get(), pixels.get(), x, y);
+    blend_sprite(ours.get(), pixels.get(), x, y, flip, mod);
     SDL_Renderer* r = SDL_CreateSoftwareRenderer(canvas);
     SDL_Texture* t = SDL_CreateTextureFromSurface(r, picture);
     SDL_SetTextureBlendMode(t, SDL_BLENDMODE_BLEND);
+    SDL_SetTextureColorMod(t, mod.r, mod.g, mod.b);
+    SDL_SetTextureAlphaMod(t, mod.a);
     const SDL_FRect dst{static_cast<float>(x), static_cast<float>(y), static_cast<float>(picture->w),
                         static_cast<float>(picture->h)};
-    SDL_RenderCopyExF(r, t, nullptr, &dst, 0, nullptr, SDL_FLIP_NONE);
+    SDL_RenderCopyExF(r, t, nullptr, &dst, 0, nullptr, static_cast<SDL_RendererFlip>(flip));
     SDL_RenderFlush(r);
     SDL_DestroyTexture(t);
     SDL_DestroyRenderer(r);
@@ -45,8 +50,8 @@ int differing(SDL_Surface* canvas, SDL_Surface* picture, int x, int y) {
     return n;
 }
 
-TEST(sprite_blit, every_alpha_colour_and_destination_blends_as_sdl_does) {
-    // Column: the picture's alpha; row: its colour, a different one in each channel.
+// Column: the picture's alpha; row: its colour, a different one in each channel.
+surface_ptr every_alpha_and_colour() {
     surface_ptr picture(SDL_CreateRGBSurfaceWithFormat(0, 256, 256, 32, SDL_PIXELFORMAT_RGBA32));
     for (int y = 0; y < 256; ++y)
         for (int x = 0; x < 256; ++x) {
@@ -54,6 +59,11 @@ TEST(sprite_blit, every_alpha_colour_and_destination_blends_as_sdl_does) {
             p[0] = static_cast<Uint8>(y), p[1] = static_cast<Uint8>(255 - y), p[2] = static_cast<Uint8>(y * 7);
             p[3] = static_cast<Uint8>(x);
         }
+    return picture;
+}
+
+TEST(sprite_blit, every_alpha_colour_and_destination_blends_as_sdl_does) {
+    const auto picture = every_alpha_and_colour();
     auto canvas = argb(256 + 9, 256);
     for (int d = 0; d < 256; d += 3) {
         SCOPED_TRACE(d);
@@ -61,6 +71,30 @@ TEST(sprite_blit, every_alpha_colour_and_destination_blends_as_sdl_does) {
         SDL_FillRect(canvas.get(), nullptr, alpha << 24 | static_cast<Uint32>(d) * 0x010101u);
         ASSERT_EQ(differing(canvas.get(), picture.get(), d % 10, 0), 0);
     }
+}
+
+// SDL blends a tinted or faded copy through another loop than a plain one, and mirrors a flipped one.
+TEST(sprite_blit, mirrored_tinted_and_faded_copies_blend_as_sdl_does) {
+    struct style {
+        const char* name;
+        int flip;
+        SDL_Color mod;
+    };
+    const style styles[] = {{"mirrored left to right", SDL_FLIP_HORIZONTAL, white},
+                            {"upside down", SDL_FLIP_VERTICAL, white},
+                            {"tinted gold", SDL_FLIP_NONE, {212, 175, 55, 255}},
+                            {"faded", SDL_FLIP_NONE, {255, 255, 255, 128}},
+                            {"tinted, faded and mirrored", SDL_FLIP_HORIZONTAL, {90, 200, 255, 77}},
+                            {"nearly invisible", SDL_FLIP_NONE, {255, 255, 255, 1}}};
+    const auto picture = every_alpha_and_colour();
+    auto canvas = argb(256 + 9, 256);
+    for (const auto& st : styles)
+        for (int d = 0; d < 256; d += 51) {
+            SCOPED_TRACE(std::string(st.name) + " over " + std::to_string(d));
+            const Uint32 alpha = static_cast<Uint32>(d * 13 % 256);
+            SDL_FillRect(canvas.get(), nullptr, alpha << 24 | static_cast<Uint32>(d) * 0x010101u);
+            ASSERT_EQ(differing(canvas.get(), picture.get(), d % 10, 0, st.flip, st.mod), 0);
+        }
 }
 
 TEST(sprite_blit, real_art_over_the_background_matches_sdl_anywhere_on_the_canvas) {
@@ -89,8 +123,10 @@ TEST(sprite_blit, real_art_over_the_background_matches_sdl_anywhere_on_the_canva
         SCOPED_TRACE(std::string(p.file) + " at " + std::to_string(p.x) + ", " + std::to_string(p.y));
         const auto picture = load(p.file, p.w, p.h);
         ASSERT_TRUE(picture);
-        surface_ptr canvas(SDL_ConvertSurfaceFormat(background.get(), SDL_PIXELFORMAT_ARGB8888, 0));
-        EXPECT_EQ(differing(canvas.get(), picture.get(), p.x, p.y), 0);
+        for (const int flip : {SDL_FLIP_NONE, SDL_FLIP_VERTICAL}) {
+            surface_ptr canvas(SDL_ConvertSurfaceFormat(background.get(), SDL_PIXELFORMAT_ARGB8888, 0));
+            EXPECT_EQ(differing(canvas.get(), picture.get(), p.x, p.y, flip), 0) << "flip " << flip;
+        }
     }
 }
 

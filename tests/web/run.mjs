@@ -19,6 +19,10 @@
 //                  the mouse, F1, and the links: a message in the page, an address in a new tab
 //   installable    Chromium's installability check of the app's page
 //   journal_reload a reading by touch, found in the journal after a reload, and again offline
+//   journal_tabs   two tabs at once, each saving a reading by touch: after a reload each lists both
+//   journal_note   a note typed into the page's text box by input events alone, found after a reload
+//   journal_copy   the journal downloaded as a copy, the site's data cleared, the copy uploaded: the
+//                  readings are back, and today's card stays the one drawn after the clearing
 //   phone_typing   the page's text box on the showcase's keyword screen: keys, composed text as Android
 //                  keyboards send it, Backspace, and Enter that leaves it
 //   share          a finished reading shared: a stubbed navigator.share gets the PNG, the same as the
@@ -158,6 +162,40 @@ async function expect_offline_index(browser, page, base, showcase_kept) {
       .catch(() => fail(`offline, the index links ${link}, which does not start`));
     await p.close();
   }
+}
+
+// ГАДАТЬ, СИТУАЦИЯ, ОДНА КАРТА from the top of the menu, and the card at `pick` of the picker's top row laid.
+async function lay_one_card(s, pick) {
+  await s.tap(360, 780); await s.tap(360, 780); await s.tap(360, 780);
+  await s.tap(360, 360); await s.tap(pick, 360); await s.tap(700, 1270);
+}
+
+// Everything the page committed is saved in IndexedDB.
+async function kept(s) {
+  await s.page.waitForFunction(() => tarot_host.storage.saves > 0 && tarot_host.storage.busy === 0 && !tarot_host.storage.dirty,
+                               {timeout: 10000});
+}
+
+// ДНЕВНИК from the top menu: the journal's list as the scene dump has it.
+async function open_journal(s) {
+  await s.tap(360, 1200);
+  const d = await s.dump();
+  const list = d.objects.find((o) => o.type === '_dnevnik_contr');
+  if (d.screen !== 'r_dnevnik' || !list) fail(`ДНЕВНИК opened ${d.screen}`);
+  return list;
+}
+const listed_entries = (list) => list.fields.listed.split(' ').filter(Boolean).map((e) => {
+  const [kind, id] = e.split(':');
+  return {kind, id};
+});
+
+// The id of the newest reading that the page's journal holds, read after a reload.
+async function newest_reading(s) {
+  await s.page.reload();
+  await s.started();
+  const reading = listed_entries(await open_journal(s)).find((e) => e.kind === 'reading');
+  if (!reading) fail('the journal lists no reading');
+  return reading.id;
 }
 
 const suites = {
@@ -562,43 +600,58 @@ const suites = {
     const s = await app_session(browser, base, phone, same_as_native + '&now=' + now);
     const page = s.page;
     await page.emulateTimezone('UTC');
-    await page.evaluate(() => {
+    const name = 'Таро ПРОШЛОЕ-НАСТОЯЩЕЕ-БУДУЩЕЕ 2027-01-05 10.00.png';
+    // A stubbed share sheet that keeps what it gets, and whether the tap's activation still held.
+    const stub_share = (p) => p.evaluate(() => {
       window.shared_files = [];
       navigator.canShare = (data) => !!(data && data.files && data.files.length);
       navigator.share = async (data) => {
+        const active = navigator.userActivation.isActive;
         const f = data.files[0];
-        window.shared_files.push({name: f.name, type: f.type, bytes: Array.from(new Uint8Array(await f.arrayBuffer()))});
+        window.shared_files.push({name: f.name, type: f.type, active, bytes: Array.from(new Uint8Array(await f.arrayBuffer()))});
       };
     });
-    await to_pnb_spread(s);
-    for (const [slot, pick] of [[140, 100], [360, 270], [580, 440]]) {
-      await s.tap(slot, 360);
-      await s.tap(pick, 360);
-      await s.tap(600, 1200);
-    }
-    await s.tap(360, 640);  // ПОДЕЛИТЬСЯ
-    await page.waitForFunction(() => window.shared_files.length > 0, {timeout: 30000});
-    const got = await page.evaluate(() => window.shared_files[0]);
-    const name = 'Таро ПРОШЛОЕ-НАСТОЯЩЕЕ-БУДУЩЕЕ 2027-01-05 10.00.png';
-    if (got.name !== name || got.type !== 'image/png') fail(`shared ${got.name} as ${got.type}`);
-    const browser_png = join(out, 'browser_share.png');
-    writeFileSync(browser_png, Buffer.from(got.bytes));
-    const m = await s.mapping();
-    // The native run at the page's pixels, so that its picture is drawn at the same scale.
-    const data = fresh_folder(join(out, 'native_data'));
-    const script = join(out, 'native_share.txt');
-    writeFileSync(script, s.script.join('\n') + '\n');
-    const run = spawnSync(tarot, ['--headless', '--size', `${m.w}x${m.h}`, '--data', data, '--script', script],
-                          {env: {...process.env, TAROT_RANDOM_SEED: String(seed), TAROT_NOW: now, TZ: 'UTC'}, encoding: 'utf8'});
-    if (run.status !== 0) fail(`native run failed (${run.status}): ${run.stderr}`);
-    const native_png = join(data, name);
-    if (!existsSync(native_png)) fail('the native run shared nothing: ' + run.stdout);
-    const size = image_size(browser_png);
-    if (size.w < 1080 || size.h < 1920) fail(`the picture is ${size.w} x ${size.h}`);
-    const n = differing(browser_png, native_png, join(out, 'diff_share.png'));
-    const levels = n > 0 ? largest_difference(browser_png, native_png) : 0;
-    console.log(`share: ${size.w} x ${size.h}, differs from the native picture in ${n} pixels by at most ${levels}`);
-    if (n < 0 || n > 400 || levels > most_levels) fail(`the shared picture differs from the native one: ${n} pixels by ${levels}`);
+    // The finished "p n b" reading shared, its picture compared with the native one of the same script.
+    const shared_reading = async (s, what, note, most_pixels) => {
+      await to_pnb_spread(s);
+      for (const [slot, pick] of [[140, 100], [360, 270], [580, 440]]) {
+        await s.tap(slot, 360);
+        await s.tap(pick, 360);
+        await s.tap(600, 1200);
+      }
+      if (note) {
+        await s.tap(150, 640);  // ЗАМЕТКА
+        await s.type(note);
+        await s.key('Escape', 8);
+      }
+      await s.tap(360, 640);  // ПОДЕЛИТЬСЯ
+      if (note) await s.tap(220, 800);  // С ЗАМЕТКОЙ, a tap of its own: a fresh activation
+      await s.page.waitForFunction(() => window.shared_files.length > 0, {timeout: 30000});
+      const got = await s.page.evaluate(() => window.shared_files[0]);
+      if (got.name !== name || got.type !== 'image/png') fail(`${what}: shared ${got.name} as ${got.type}`);
+      if (!got.active) fail(`${what}: shared after the tap's user activation had gone`);
+      const browser_png = join(out, `browser_${what}.png`);
+      writeFileSync(browser_png, Buffer.from(got.bytes));
+      const m = await s.mapping();
+      // The native run at the page's pixels, so that its picture is drawn at the same scale.
+      const data = fresh_folder(join(out, `native_${what}`));
+      const script = join(out, `native_${what}.txt`);
+      writeFileSync(script, s.script.join('\n') + '\n');
+      const run = spawnSync(tarot, ['--headless', '--size', `${m.w}x${m.h}`, '--data', data, '--script', script],
+                            {env: {...process.env, TAROT_RANDOM_SEED: String(seed), TAROT_NOW: now, TZ: 'UTC'}, encoding: 'utf8'});
+      if (run.status !== 0) fail(`${what}: native run failed (${run.status}): ${run.stderr}`);
+      const native_png = join(data, name);
+      if (!existsSync(native_png)) fail(`${what}: the native run shared nothing: ` + run.stdout);
+      const size = image_size(browser_png);
+      if (size.w < 1080 || size.h < 1920) fail(`${what}: the picture is ${size.w} x ${size.h}`);
+      const n = differing(browser_png, native_png, join(out, `diff_${what}.png`));
+      const levels = n > 0 ? largest_difference(browser_png, native_png) : 0;
+      console.log(`${what}: ${size.w} x ${size.h}, differs from the native picture in ${n} pixels by at most ${levels}`);
+      if (n < 0 || n > most_pixels || levels > most_levels) fail(`${what}: the shared picture differs from the native one: ${n} pixels by ${levels}`);
+      return {got, browser_png};
+    };
+    await stub_share(page);
+    const {got, browser_png} = await shared_reading(s, 'share', '', 400);
 
     // Without sharing: a download of the same name.
     const downloads = fresh_folder(join(out, 'downloads'));
@@ -613,6 +666,38 @@ const suites = {
     if (!existsSync(file)) fail('no download of the picture: ' + JSON.stringify(readdirSync(downloads)));
     if (readFileSync(file).compare(Buffer.from(got.bytes)) !== 0) fail('the download is not the shared picture');
     if (s.errors.length) fail('the page reported errors: ' + s.errors.join('; '));
+
+    // With art composed on the worker thread, as users have it, and a note asked for: the picture is made
+    // off the frame, and is still the native one (made at once), now with the note in it.
+    const t = await app_session(browser, base, phone, '?software&seed=' + seed + '&now=' + now);
+    await t.page.emulateTimezone('UTC');
+    await stub_share(t.page);
+    // The note's panel adds the edge of its frame's right-hand lines, which the two math libraries put a
+    // level apart: a few hundred pixels more.
+    const with_note = await shared_reading(t, 'share_with_note', 'Башня рядом: не бойся перемен.', 1200);
+    const by_note = differing(with_note.browser_png, browser_png, join(out, 'diff_note.png'));
+    console.log(`share_with_note: ${by_note} pixels from the picture without the note`);
+    if (by_note < 2000) fail(`the note is not in the picture: ${by_note} pixels differ from the one without it`);
+    if (t.errors.length) fail('the page reported errors: ' + t.errors.join('; '));
+
+    // Without threads (a page that is not cross-origin isolated runs single/): the art is composed a level
+    // at the end of each frame, the browser's own encoder makes the PNG, and it is still the native picture.
+    const plain = await start_server(site, false);
+    try {
+      const u = new session(await browser.newPage(), out, 'tarot');
+      u.logical_w = 720;
+      u.logical_h = 1280;
+      await u.open(plain.base + 'tarot.html?software&seed=' + seed + '&now=' + now, phone, false);
+      await u.page.emulateTimezone('UTC');
+      await stub_share(u.page);
+      await shared_reading(u, 'share_without_threads', '', 400);
+      const how = await u.page.evaluate(() => tarot_host.shares.map((r) => r.how).join(', '));
+      if (how !== 'shared') fail(`without threads the share went: ${how}`);
+      if (u.errors.length) fail('the page reported errors: ' + u.errors.join('; '));
+    } finally {
+      plain.server.close();
+      plain.server.closeAllConnections?.();
+    }
   },
 
   async screen_reader(browser, base) {
@@ -826,6 +911,120 @@ const suites = {
     if ((await newest('offline')) !== id) fail('offline the journal lists another reading first');
     if (s.errors.length) fail('the page reported errors: ' + s.errors.join('; '));
     console.log(`journal: the reading (${laid.rasklad}) found after a reload and offline`);
+  },
+
+  async journal_tabs(browser, base) {
+    // Two tabs open on the journal at once, each laying a reading: one writer at a time, each reading the
+    // other's file in before it writes, so that neither tab's save wipes out the other's reading.
+    const a = await app_session(browser, base, phone, '?seed=' + seed);
+    const b = await app_session(browser, base, phone, '?seed=' + seed);
+    // The second tab's copy of the journal is older than the first tab's reading when it saves its own.
+    const ids = [];
+    for (const [s, pick] of [[a, 100], [b, 270]]) {
+      await s.page.bringToFront();  // a page in the background takes no touches
+      await lay_one_card(s, pick);
+      await kept(s);
+      ids.push(await newest_reading(s));
+    }
+    if (ids[0] === ids[1]) fail(`both tabs list ${ids[0]} as their newest reading`);
+    for (const [s, what] of [[a, 'the first tab'], [b, 'the second tab']]) {
+      await s.page.bringToFront();
+      await s.page.reload();
+      await s.started();
+      const listed = listed_entries(await open_journal(s)).map((e) => e.id);
+      if (!ids.every((id) => listed.includes(id)))
+        fail(`${what}, reloaded, lists ${JSON.stringify(listed)}, not both saved readings ${JSON.stringify(ids)}`);
+    }
+    for (const s of [a, b]) if (s.errors.length) fail('a page reported errors: ' + s.errors.join('; '));
+    console.log(`journal tabs: each tab lists both readings, ${ids.join(' and ')}`);
+  },
+
+  async journal_note(browser, base) {
+    // A note typed as a phone's keyboard types it, into the page's text box by input events alone, is
+    // kept with its reading: after a reload the journal's entry carries it.
+    const s = await app_session(browser, base, phone, '?seed=' + seed);
+    await lay_one_card(s, 100);
+    await kept(s);
+    await s.tap(150, 640);  // ЗАМЕТКА, under the single slot
+    const box = await s.page.evaluate(() => {
+      const b = document.getElementById('typing');
+      return {hidden: b.hidden, focused: document.activeElement === b};
+    });
+    if (box.hidden || !box.focused) fail(`the note's text box is ${box.hidden ? 'hidden' : 'not focused'}`);
+    const cdp = await s.page.createCDPSession();
+    for (const text of ['Колесо', ' повернулось', '\n', 'и <<tag#0|http://example.com|>> остаётся текстом'])
+      await cdp.send('Input.insertText', {text});
+    await s.frames(3);
+    const note = 'Колесо повернулось\nи <<tag#0|http://example.com|>> остаётся текстом';
+    const typed = await s.page.evaluate(() => document.getElementById('typing').value);
+    if (typed !== note) fail(`the text box holds ${JSON.stringify(typed)}`);
+    await s.page.keyboard.press('Escape');  // closes the note and keeps it
+    await s.frames(5);
+    if ((await s.dump()).objects.some((o) => o.type === '_zametka')) fail('Escape in the text box left the note open');
+    await kept(s);
+    await s.page.reload();
+    await s.started();
+    const list = await open_journal(s);
+    if (list.fields.newest_note !== note) fail(`after a reload the entry's note is ${JSON.stringify(list.fields.newest_note)}`);
+    if (s.errors.length) fail('the page reported errors: ' + s.errors.join('; '));
+    console.log('journal note: typed through the text box, kept, and found on the entry after a reload');
+  },
+
+  async journal_copy(browser, base) {
+    // The journal downloaded as a copy, the site's data cleared (the journal is then empty), and the copy
+    // uploaded again: every reading is back, and today's card, drawn afresh, stays the day's one.
+    const s = await app_session(browser, base, phone, '?software&seed=' + seed + '&now=2027-01-05T10:00');
+    const page = s.page;
+    await lay_one_card(s, 100);
+    await kept(s);
+    await page.reload();
+    await s.started();
+    await lay_one_card(s, 270);
+    await kept(s);
+    await page.reload();
+    await s.started();
+    let list = await open_journal(s);
+    const before = listed_entries(list);
+    await s.tap(530, 60);  // СТАТИСТИКА
+    await s.stop('statistics');
+    const downloads = fresh_folder(join(out, 'downloads'));
+    const cdp = await page.createCDPSession();
+    await cdp.send('Browser.setDownloadBehavior', {behavior: 'allow', downloadPath: downloads});
+    await s.tap(195, 1200);  // СОХРАНИТЬ КОПИЮ
+    const file = join(downloads, 'tarot-journal-2027-01-05.json');
+    for (let i = 0; i < 100 && !existsSync(file); i++) await sleep(100);
+    if (!existsSync(file)) fail('no copy was downloaded: ' + JSON.stringify(readdirSync(downloads)));
+    const copy = JSON.parse(readFileSync(file, 'utf8'));
+    const readings = copy.entries.filter((e) => e.kind === 'reading');
+    if (copy.format !== 'tarot-journal' || readings.length !== 2 || !readings.every((e) => before.some((r) => r.id === e.id)))
+      fail(`the copy holds ${JSON.stringify(copy.entries.map((e) => [e.kind, e.id]))}, not the readings ${JSON.stringify(before)}`);
+
+    await cdp.send('Storage.clearDataForOrigin', {origin: new URL(base).origin, storageTypes: 'all'});
+    await page.reload();
+    await s.started();
+    list = await open_journal(s);
+    if (listed_entries(list).some((r) => r.kind === 'reading'))
+      fail(`after clearing the site's data the journal still lists ${JSON.stringify(listed_entries(list))}`);
+    const day_card = listed_entries(list).find((r) => r.kind === 'day_card');
+    await s.tap(530, 60);  // СТАТИСТИКА
+    const [chooser] = await Promise.all([page.waitForFileChooser({timeout: 10000}), s.tap(525, 1200)]);  // ЗАГРУЗИТЬ КОПИЮ
+    await chooser.accept([file]);
+    await page.waitForFunction(() => !document.getElementById('message').hidden, {timeout: 10000});
+    const said = await page.evaluate(() => document.querySelector('#message p').textContent);
+    if (said !== 'Копия загружена: добавлены 2\u00A0записи, 1 уже была в дневнике.') fail(`the import says "${said}"`);
+    await page.click('#message button');
+    await s.stop('imported');
+    const shown = listed_entries((await s.dump()).objects.find((o) => o.type === '_dnevnik_contr'));
+    if (shown.length !== 3) fail(`after the import the list holds ${JSON.stringify(shown)}`);
+    await kept(s);
+    await page.reload();
+    await s.started();
+    const after = listed_entries(await open_journal(s));
+    const ids = (rs) => rs.map((r) => r.id).sort().join();
+    if (ids(after) !== ids([...before.filter((r) => r.kind === 'reading'), day_card]))
+      fail(`after a reload the journal lists ${JSON.stringify(after)}, not the copy's readings and today's card`);
+    if (s.errors.length) fail('the page reported errors: ' + s.errors.join('; '));
+    console.log(`journal copy: ${file} (${copy.entries.length} entries) brought back both readings after the site's data was cleared`);
   },
 
   async installable(browser, base) {

@@ -28,12 +28,6 @@ struct sprite_info {
     int frames = 0;
 };
 
-// Pixels of a picture drawn off the screen: w x h, ARGB8888, rows top to bottom.
-struct picture {
-    int w = 0, h = 0;
-    std::vector<std::uint32_t> argb;
-};
-
 // How a picture handed to the user ended: kept where `where` says, cancelled by the user (no error),
 // or failed for the reason in `error`, in the system's words where it gave them.
 struct share_outcome {
@@ -110,17 +104,14 @@ public:
     // --- pictures for the user to keep or share
     // The scale of the output: canvas pixels to the device's pixels.
     virtual double output_scale() const { return 1; }
-    // Runs draw with its drawing going into a picture of w x h canvas pixels at `scale`, not to the screen.
-    // Empty when no picture that large can be made.
-    virtual picture draw_picture(int /*w*/, int /*h*/, double /*scale*/, const std::function<void()>& /*draw*/) {
-        return {};
-    }
-    // Encodes the picture as a PNG and hands it to the user under the file name `name` (no folder): in a
-    // window into the user's pictures folder, headless into the data folder only, in the browser to the
-    // system's share sheet or as a download. The encoding and the writing never hold up a frame where
-    // there are threads; done runs on the frame's thread, at the start of a later frame.
-    virtual void share_picture(picture /*p*/, const std::string& /*name*/,
-                               std::function<void(const share_outcome&)> done) {
+    // Runs draw now, its drawing kept for a picture of w x h canvas pixels at `scale` and never shown;
+    // then draws that picture, encodes it as a PNG and hands it to the user under the file name `name` (no
+    // folder): in a window into the user's pictures folder, headless into the data folder only, in the
+    // browser to the system's share sheet or as a download. Where art is composed in the background, no
+    // frame waits for the picture's art, its drawing or its encoding. done runs on the frame's thread, at
+    // the start of a later frame.
+    virtual void share_picture(int /*w*/, int /*h*/, double /*scale*/, const std::function<void()>& /*draw*/,
+                               const std::string& /*name*/, std::function<void(const share_outcome&)> done) {
         done({false, "", "sharing is not available here"});
     }
 

@@ -84,6 +84,10 @@ public:
         offered_files.push_back({std::string(name), std::string(type), std::string(bytes)});
         return true;
     }
+    // Draws the picture at once into a target of its own, whose draw calls stay recorded, and says it
+    // was kept under its name.
+    void share_picture(int w, int h, double scale, const std::function<void()>& draw, const std::string& name,
+                       std::function<void(const share_outcome&)> done) override;
     bool ask_for_file(std::string_view type, std::function<void(std::string)> chosen) override {
         asked_file_type = type;
         file_chosen = std::move(chosen);
@@ -108,6 +112,12 @@ public:
         std::string name, type, bytes;
     };
     std::vector<offered_file> offered_files;
+    struct shared_picture {
+        std::string name;
+        int target = -1;  // what its draw calls were drawn into
+        double scale = 1;
+    };
+    std::vector<shared_picture> shared;
     std::string asked_file_type;
     std::function<void(std::string)> file_chosen;  // the last ask_for_file's: a test calls it with the bytes
 

@@ -17,6 +17,10 @@ struct SDL_Renderer;
 
 namespace platform::sdl {
 
+namespace detail {
+struct canvas_call;
+}
+
 struct options {
     bool headless = false;
     int canvas_w = 720, canvas_h = 1280;
@@ -74,8 +78,7 @@ public:
     int sprite_from_target(int id, int x, int y, int w, int h, bool smooth, double xorigin,
                            double yorigin) override;
     void lose_all_targets() override;
-    picture draw_picture(int w, int h, double scale, const std::function<void()>& draw) override;
-    void share_picture(picture p, const std::string& name,
+    void share_picture(int w, int h, double scale, const std::function<void()>& draw, const std::string& name,
                        std::function<void(const share_outcome&)> done) override;
     // The device came back after being lost with all it held (a WebGL context restored): a new renderer
     // replaces the old one, everything drawn is made again on it, and render targets are lost as on a
@@ -105,7 +108,7 @@ public:
     // scale loses every render target (their pixels are at the old one), as a device reset would.
     void resize(int w, int h);
     double output_scale() const override;  // output pixels per logical pixel
-    int frame_width() const;      // the drawn canvas in pixels: screenshots and pixel() have this size
+    int frame_width() const;               // the drawn canvas in pixels: screenshots and pixel() have this size
     int frame_height() const;
     // Composed sprite levels and glyph atlases. After each frame the least recently drawn of them are
     // evicted until the total is within cache_cap, keeping what that frame drew.
@@ -121,7 +124,11 @@ private:
     // The calls kept for the end of the frame: drawn there, or at once when something needs the canvas
     // earlier (a target they draw is drawn into again or freed).
     void replay_kept();
+    void replay_call(const detail::canvas_call& c, std::string_view text);
     void draw_kept_now();
+    // The picture first in line to be shared (share.cpp): once its art is composed, drawn and read back a
+    // slice at a time for up to budget_ms, then handed to the encoder.
+    void advance_pictures(double budget_ms);
     void draw_message();
 
     std::unique_ptr<impl> impl_;

@@ -1,0 +1,68 @@
+// A picture shared with art composed in the background: asking for it composes and draws nothing; it
+// arrives some frames later, pixel for pixel the picture made at once when art is composed in line.
+#include "platform/storage.hpp"
+#include "sdl_fixture.hpp"
+
+#include <chrono>
+#include <thread>
+
+namespace sdl_testing {
+namespace {
+
+std::string read_bytes(const fs::path& p) {
+    std::ifstream in(p, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), {}};
+}
+
+TEST_F(sdl_backend_test, a_picture_shared_off_the_frame_is_the_one_made_at_once) {
+    platform::sdl::options o;
+    o.headless = true;
+    o.art = platform::sdl::options::composing::in_background;
+    platform::sdl::sdl_backend bg(o);
+    bg.define_font(0, {"f_norm", regular_font, 30});
+    const platform::sprite_def d = stripes();
+    gfx->define_sprite(4, d);
+    bg.define_sprite(4, d);
+    platform::storage().folder = dir_.string();
+    const auto draw = [](platform::sdl::sdl_backend& b) {
+        return [&b] {
+            b.clear(indigo, 1);
+            b.draw_sprite(4, 0, 20, 30, 0.5, 0.5, white, 1);
+            b.draw_sprite(4, 0, 300, 160, -0.25, -0.25, gold, 1);  // turned and tinted
+            b.fill_rect(10, 150, 120, 190, gold, 0.5);
+            b.draw_text(150, 20, "Башня", {0, gold, 1, 0, 0});
+        };
+    };
+    std::vector<platform::share_outcome> said;
+    const auto keep = [&](const platform::share_outcome& r) { said.push_back(r); };
+
+    gfx->share_picture(320, 200, 1.5, draw(*gfx), "inline.png", keep);
+    ASSERT_TRUE(fs::exists(dir_ / "inline.png")) << "in line, it is made at once";
+
+    bg.begin_frame();
+    const std::size_t cached = bg.cache_bytes();
+    bg.share_picture(320, 200, 1.5, draw(bg), "background.png", keep);
+    EXPECT_EQ(bg.cache_bytes(), cached) << "asking for the picture composed its art";
+    EXPECT_FALSE(fs::exists(dir_ / "background.png")) << "asking for the picture made it";
+    bg.end_frame();
+    std::vector<platform::input_event> events;
+    int frames = 0;
+    for (; frames < 1000 && said.size() < 2; ++frames) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        bg.poll_events(events);  // where finished pictures are told
+        bg.begin_frame();
+        bg.end_frame();
+    }
+    ASSERT_LT(frames, 1000) << "the picture never came";
+    EXPECT_GT(frames, 0);
+    ASSERT_EQ(said.size(), 2u);
+    for (const auto& r : said) EXPECT_TRUE(r.error.empty()) << r.error;
+    EXPECT_EQ(said[1].where, (dir_ / "background.png").string());
+    const std::string made_at_once = read_bytes(dir_ / "inline.png");
+    EXPECT_GT(made_at_once.size(), 1000u);
+    EXPECT_EQ(read_bytes(dir_ / "background.png"), made_at_once);
+    platform::storage().folder.clear();
+}
+
+}  // namespace
+}  // namespace sdl_testing
