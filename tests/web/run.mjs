@@ -679,6 +679,25 @@ const suites = {
     console.log(`share_with_note: ${by_note} pixels from the picture without the note`);
     if (by_note < 2000) fail(`the note is not in the picture: ${by_note} pixels differ from the one without it`);
     if (t.errors.length) fail('the page reported errors: ' + t.errors.join('; '));
+
+    // Without threads (a page that is not cross-origin isolated runs single/): the art is composed a level
+    // at the end of each frame, the browser's own encoder makes the PNG, and it is still the native picture.
+    const plain = await start_server(site, false);
+    try {
+      const u = new session(await browser.newPage(), out, 'tarot');
+      u.logical_w = 720;
+      u.logical_h = 1280;
+      await u.open(plain.base + 'tarot.html?software&seed=' + seed + '&now=' + now, phone, false);
+      await u.page.emulateTimezone('UTC');
+      await stub_share(u.page);
+      await shared_reading(u, 'share_without_threads', '', 400);
+      const how = await u.page.evaluate(() => tarot_host.shares.map((r) => r.how).join(', '));
+      if (how !== 'shared') fail(`without threads the share went: ${how}`);
+      if (u.errors.length) fail('the page reported errors: ' + u.errors.join('; '));
+    } finally {
+      plain.server.close();
+      plain.server.closeAllConnections?.();
+    }
   },
 
   async screen_reader(browser, base) {
