@@ -115,7 +115,10 @@ const tarot_host = (() => {
     host.presents++;
     host.screen = screen;
     host.first_present[screen] ??= performance.now();
-    if (host.presents === 1) say('');
+    if (host.presents === 1) {
+      say('');
+      document.getElementById('splash').hidden = true;
+    }
   };
 
   // ---- sharing
@@ -518,7 +521,30 @@ const tarot_host = (() => {
     });
   }
 
+  // What the program fetches, asked for at once rather than once the scripts before it have run.
+  function preload(href) {
+    const link = Object.assign(document.createElement('link'), {rel: 'preload', href, as: 'fetch'});
+    link.crossOrigin = 'anonymous';  // as the program's own fetch of it asks
+    document.head.appendChild(link);
+  }
+
+  // Making a WebGL context is one long call that cannot be split: a few hundred milliseconds on a slow
+  // phone. The page makes it first, before it shows anything and while the program downloads, with the
+  // attributes the program's renderer asks for and the extensions emscripten enables, so that the
+  // program's own request later gets this context at once. The software canvas draws in 2D instead.
+  function make_webgl_context() {
+    const gl = canvas.getContext('webgl', {alpha: false, depth: true, stencil: false, antialias: false});
+    for (const name of gl?.getSupportedExtensions() ?? [])
+      if (!name.includes('lose_context') && !name.includes('debug')) gl.getExtension(name);
+  }
+
   host.start = async (program) => {
+    // Threads share memory, which only a cross-origin isolated page may (the server and the service
+    // worker make it one); elsewhere, such as plain http on a local network, the build without threads.
+    const build = (self.crossOriginIsolated ? '' : 'single/') + program;
+    preload(build + '.wasm');
+    preload('tarot.data');
+    if (!params.has('software')) make_webgl_context();
     say('Загрузка…');
     const env = {};
     if (params.has('seed')) env.TAROT_RANDOM_SEED = params.get('seed');
@@ -536,9 +562,7 @@ const tarot_host = (() => {
     };
     try {
       await load_script('tarot-data.js');
-      // Threads share memory, which only a cross-origin isolated page may (the server and the service
-      // worker make it one); elsewhere, such as plain http on a local network, the build without threads.
-      await load_script((self.crossOriginIsolated ? '' : 'single/') + program + '.js');
+      await load_script(build + '.js');
     } catch (e) {
       say(e.message);
     }
