@@ -43,6 +43,8 @@ const tarot_host = (() => {
     status.hidden = !text;
   }
 
+  host.failed = (text) => say(text);  // start-up stopped, with the program's reason
+
   host.show_message = (text) => {
     message.querySelector('p').textContent = text;
     message.hidden = false;
@@ -120,10 +122,10 @@ const tarot_host = (() => {
   // Within the tap's user activation, which navigator.share needs: the program shares as soon as the
   // picture is encoded. A browser that cannot share files gets it as a download.
   host.shares = [];  // how each share went, for tests
-  host.share_png = (bytes, name, token) => {
+  host.share_png = (bytes, name, token) => {  // bytes: a Uint8Array or a Blob
     const file = new File([bytes], name, {type: 'image/png'});
     const done = (status, how, reason = '') => {
-      host.shares.push({name, how, size: bytes.length});
+      host.shares.push({name, how, size: file.size});
       host.share_reason = reason;
       if (window.Module && Module.calledRun) Module._tarot_host_shared(token, status);
     };
@@ -140,6 +142,24 @@ const tarot_host = (() => {
     a.remove();
     setTimeout(() => URL.revokeObjectURL(a.href), 60000);
     done(3, 'downloaded');
+  };
+
+  // A picture as pixels (ARGB words, so the bytes B, G, R, A), from a program with no thread to encode
+  // it on: the browser's encoder makes the PNG, away from the frames.
+  host.share_pixels = (bgra, w, h, name, token) => {
+    for (let i = 0; i < bgra.length; i += 4) {
+      const b = bgra[i];
+      bgra[i] = bgra[i + 2];
+      bgra[i + 2] = b;
+      bgra[i + 3] = 255;
+    }
+    const picture = new OffscreenCanvas(w, h);
+    picture.getContext('2d').putImageData(new ImageData(new Uint8ClampedArray(bgra.buffer), w, h), 0, 0);
+    picture.convertToBlob({type: 'image/png'}).then((png) => host.share_png(png, name, token), (e) => {
+      host.shares.push({name, how: 'failed', size: 0});
+      host.share_reason = `the picture could not be encoded: ${e.name}: ${e.message}`;
+      if (window.Module && Module.calledRun) Module._tarot_host_shared(token, 2);
+    });
   };
 
   // ---- the mirror for a screen reader

@@ -11,6 +11,7 @@
 #include <array>
 #include <cmath>
 #include <cstdint>
+#include <cstdlib>
 #include <deque>
 #include <functional>
 #include <initializer_list>
@@ -31,6 +32,10 @@ using texture_ptr = std::unique_ptr<SDL_Texture, texture_deleter>;
 
 // SDL_Quit ends every subsystem at once, so only the last backend alive calls it.
 inline int live_backends = 0;
+
+struct c_free {
+    void operator()(void* p) const { std::free(p); }
+};
 
 // Positions far beyond any canvas, or no numbers at all, draw nothing: SDL would make ints of them.
 inline bool usable(double v) { return std::isfinite(v) && std::abs(v) < 1e7; }
@@ -115,9 +120,15 @@ struct sdl_backend::impl {
         std::uint64_t generation = 0;  // of its definition: a level composed for an older one is dropped
     };
     struct target_rec {
-        texture_ptr tex;
-        int w = 0, h = 0;    // logical
-        int pw = 0, ph = 0;  // its pixels: the logical size at the scale it was made at
+        texture_ptr tex;  // software: made only once something but text or a clear is drawn into it
+        // Software, until then: its pixels are these, text blended straight into them, as on the canvas;
+        // SDL would draw each glyph through its triangle rasteriser and we would read the result back.
+        // From calloc, whose fresh pages come zeroed (a new target is clear): a page no glyph reaches costs
+        // nothing, and a long text's picture is tens of MB at 2x.
+        std::unique_ptr<Uint32, c_free> own;
+        surface_ptr own_surface;  // over `own`
+        int w = 0, h = 0;         // logical
+        int pw = 0, ph = 0;       // its pixels: the logical size at the scale it was made at
         double scale = 1;
         // Software: its pixels as last read back, for blending onto the canvas; stale once it is pushed.
         sparse_picture copy;
@@ -172,6 +183,10 @@ struct sdl_backend::impl {
     };
     std::deque<warm_request> warm_queue;  // prepare_sprite's, not yet sent to the composer
     void send_warm_requests();
+    bool first_frame_waits = false;  // see hold_first_frame_for_art
+    bool held_for_art = false;       // the frame's calls wait in `pending` for their art
+    // True when every level the kept calls draw is composed; the missing ones are asked of the composer.
+    bool kept_art_composed();
 
     std::unordered_map<int, target_rec> targets;  // live ones only: lost and freed ids are absent
     int next_target = 1;
@@ -281,6 +296,8 @@ struct sdl_backend::impl {
                      double xs, double ys, colour blend, double alpha, bool whole, double level);
     void drop_targets();
     bool read_back(target_rec& r);
+    target_rec* own_top();  // the target drawn into now, while its pixels are our own
+    bool give_to_renderer(target_rec& r);
     void reset_device();
     const Uint32* finished_frame();
     void fill_soft_canvas(SDL_Color c);

@@ -20,6 +20,7 @@
 EM_JS(void, js_put_pixels, (const void* argb, int w, int h, int x, int y),
       { tarot_host.put_pixels(wasmMemory.buffer, argb, w, h, x, y); });
 EM_JS(void, js_show_message, (const char* text), { tarot_host.show_message(UTF8ToString(text)); });
+EM_JS(void, js_failed, (const char* text), { tarot_host.failed(UTF8ToString(text)); });
 EM_JS(void, js_frame_done, (int quitting, int at_top_level),
       { tarot_host.frame_done(quitting != 0, at_top_level != 0); });
 EM_JS(void, js_presented, (const char* screen), { tarot_host.presented(UTF8ToString(screen)); });
@@ -28,6 +29,10 @@ EM_JS(void, js_semantics, (const char* json), { tarot_host.semantics(JSON.parse(
 // SharedArrayBuffer, of which no Blob can be made.
 EM_JS(void, js_share_png, (const void* png, int n, const char* name, int token),
       { tarot_host.share_png(HEAPU8.slice(png, png + n), UTF8ToString(name), token); });
+EM_JS(void, js_share_pixels, (const void* argb, int w, int h, const char* name, int token), {
+    tarot_host.share_pixels(new Uint8Array(wasmMemory.buffer, argb, w * h * 4).slice(), w, h, UTF8ToString(name),
+                            token);
+});
 EM_JS(void, js_share_reason, (char* into, int n), { stringToUTF8(tarot_host.share_reason || "", into, n); });
 EM_JS(void, js_announce, (const char* text), { tarot_host.announce(UTF8ToString(text)); });
 EM_JS(void, js_begin_typing, (double x, double y, double w, double h, int cw, int ch, const char* text),
@@ -106,6 +111,13 @@ void share_png(const std::string& png, const std::string& name, std::function<vo
     js_share_png(png.data(), static_cast<int>(png.size()), name.c_str(), token);
 }
 
+void share_pixels(const std::uint32_t* argb, int w, int h, const std::string& name,
+                  std::function<void(const share_outcome&)> done) {
+    const int token = next_share++;
+    sharing[token] = std::move(done);
+    js_share_pixels(argb, w, h, name.c_str(), token);
+}
+
 void shared(int token, int status) {
     const auto it = sharing.find(token);
     if (it == sharing.end()) return;
@@ -124,6 +136,7 @@ void shared(int token, int status) {
 
 void put_pixels(const std::uint32_t* argb, int w, int h, int x, int y) { js_put_pixels(argb, w, h, x, y); }
 void show_message(const std::string& text) { js_show_message(text.c_str()); }
+void failed(const std::string& text) { js_failed(text.c_str()); }
 void frame_done(bool quitting, bool at_top_level) { js_frame_done(quitting ? 1 : 0, at_top_level ? 1 : 0); }
 void presented(const std::string& screen) { js_presented(screen.c_str()); }
 void semantics(const std::string& json) { js_semantics(json.c_str()); }

@@ -14,6 +14,8 @@ namespace platform::sdl::page {
 void put_pixels(const std::uint32_t* argb, int w, int h, int x, int y);
 // Shows a message in the page, over the canvas, without blocking the frames.
 void show_message(const std::string& text);
+// Start-up failed: the page says why in place of its loading line.
+void failed(const std::string& text);
 // After each frame: whether the program asked to quit (the page then lets the browser go back), and
 // whether it stands at its top level, where the page holds no history entry for Back.
 void frame_done(bool quitting, bool at_top_level);
@@ -26,6 +28,10 @@ void announce(const std::string& text);
 // Hands the PNG to the system's share sheet where the browser can share files, else downloads it under
 // `name`; done gets the outcome (a share the user cancelled is no error) on the frame's thread.
 void share_png(const std::string& png, const std::string& name, std::function<void(const share_outcome&)> done);
+// The same for a picture of w x h ARGB8888 pixels, opaque, which the browser's own encoder makes a PNG
+// of, away from the frames: for a program without a thread to encode on.
+void share_pixels(const std::uint32_t* argb, int w, int h, const std::string& name,
+                  std::function<void(const share_outcome&)> done);
 // Runs when the page has its WebGL context back after losing it.
 void on_context_restored(std::function<void()> f);
 // Runs `renew`, which makes the renderer again after a lost context, so that the page's canvas keeps its

@@ -46,6 +46,12 @@ inline SDL_Color sdl_colour(colour c, double alpha) {
 
 // --- glyph atlas --------------------------------------------------------------------------------
 
+// How glyph coverage is blended into a surface of our own: as the software canvas blends text (each
+// channel's sum divided by 255, rounded), or as SDL's triangle blit draws a glyph's quad into a render
+// target (the colour premultiplied, each division by 255 rounded down), so that a cached picture made
+// from our own pixels is the one SDL would have made.
+enum class glyph_rule { canvas, target };
+
 // One font at one pixel size: advances per code point, and glyphs rasterised once each into shelf-packed
 // atlas pages. Owns the TTF_Font and the page textures. With keep_coverage, every page keeps its coverage
 // in memory, so that strings can be blended straight into a surface (see blend_into), and makes its texture
@@ -78,7 +84,7 @@ public:
     // renderer blits each glyph with a generic colour-modulating loop; this is several times faster.
     // Needs keep_coverage.
     void blend_into(SDL_Surface* dst, double x, double y, std::string_view utf8, SDL_Color col, font_atlas& pens,
-                    double scale);
+                    double scale, glyph_rule rule = glyph_rule::canvas);
     void blend_into(SDL_Surface* dst, double x, double y, std::string_view utf8, SDL_Color col) {
         blend_into(dst, x, y, utf8, col, *this, 1);
     }

@@ -99,6 +99,11 @@ using clock_type = std::chrono::steady_clock;
 // own where there is one and art is composed in the background; in line otherwise.
 void encode_and_keep(std::vector<Uint32> argb, int w, int h, const std::string& name, const std::string& folder,
                      bool in_line, done_fn done) {
+#ifdef TAROT_WEB_PAGE
+    // Without a thread the encoder would hold a frame for a long while: the page's own encoder makes
+    // the PNG instead. In line the picture is made as natively, at once.
+    if (!threads && !in_line) return page::share_pixels(argb.data(), w, h, safe_name(name), std::move(done));
+#endif
     auto work = [argb = std::move(argb), w, h, name = safe_name(name), folder, done = std::move(done)]() mutable {
         finished f;
         f.done = std::move(done);

@@ -5,14 +5,11 @@
 // and summed over d * (255 - a), every division by 255 rounded down. SDL does either one pixel at a time;
 // four or eight at a time here (SSE2, or AVX2 where the processor has it), opaque and clear runs skipped.
 // Mirrored pictures are SDL's exact mirrors, blended the same way.
+#include "pixel_math.hpp"
 #include "sdl_internal.hpp"
 
 #include <algorithm>
 #include <vector>
-
-#if defined(__x86_64__)
-#include <immintrin.h>
-#endif
 
 namespace platform::sdl::detail {
 
@@ -34,12 +31,6 @@ void blend_row_scalar(Uint32* d, const Uint32* s, int n) {
     for (int i = 0; i < n; ++i) d[i] = blend_one(s[i], d[i]);
 }
 
-// x / 255 rounded down, for x up to 255 * 255.
-inline Uint32 div255(Uint32 x) {
-    ++x;
-    return (x + (x >> 8)) >> 8;
-}
-
 // Lanes of a modulation: blue, green, red, alpha, as the pixel's bytes lie.
 struct modulation {
     Uint32 lane[4];
@@ -47,10 +38,11 @@ struct modulation {
 
 inline Uint32 blend_one_modulated(Uint32 s, Uint32 d, const modulation& m) {
     Uint32 c[4];
-    for (int k = 0; k < 4; ++k) c[k] = div255(((s >> (8 * k)) & 255) * m.lane[k]);
+    for (int k = 0; k < 4; ++k) c[k] = div255_down(((s >> (8 * k)) & 255) * m.lane[k]);
     const Uint32 a = c[3], ia = 255 - a;
-    Uint32 out = (a + div255((d >> 24) * ia)) << 24;
-    for (int k = 0; k < 3; ++k) out |= (div255(c[k] * a) + div255(((d >> (8 * k)) & 255) * ia)) << (8 * k);
+    Uint32 out = (a + div255_down((d >> 24) * ia)) << 24;
+    for (int k = 0; k < 3; ++k)
+        out |= (div255_down(c[k] * a) + div255_down(((d >> (8 * k)) & 255) * ia)) << (8 * k);
     return out;
 }
 
@@ -58,7 +50,7 @@ void blend_row_modulated_scalar(Uint32* d, const Uint32* s, int n, const modulat
     for (int i = 0; i < n; ++i) d[i] = blend_one_modulated(s[i], d[i], m);
 }
 
-#if defined(__x86_64__)
+#ifdef TAROT_PIXEL_SIMD
 // Two pixels in 16-bit lanes (B G R A B G R A): (d * m1 + s * m2) / 256 + k, where the colour lanes take
 // m1 = 256 - a, m2 = a, k = 0 and the alpha lane m1 = 255 - a, m2 = 0, k = a. Every sum stays under 65536.
 inline __m128i blend_two(__m128i s, __m128i d, __m128i alpha_lane) {
@@ -99,7 +91,6 @@ void blend_row_sse2(Uint32* d, const Uint32* s, int n) {
     blend_row_scalar(d + i, s + i, n - i);
 }
 
-#define TAROT_AVX2 __attribute__((target("avx2")))
 // blend_two on four pixels: the same sums in the same 16-bit lanes, twice as wide.
 TAROT_AVX2 inline __m256i blend_four(__m256i s, __m256i d, __m256i alpha_lane) {
     __m256i a = _mm256_shufflelo_epi16(s, _MM_SHUFFLE(3, 3, 3, 3));
@@ -137,21 +128,16 @@ TAROT_AVX2 void blend_row_avx2(Uint32* d, const Uint32* s, int n) {
     }
     blend_row_sse2(d + i, s + i, n - i);
 }
-TAROT_AVX2 inline __m256i div255_avx2(__m256i x) {
-    x = _mm256_add_epi16(x, _mm256_set1_epi16(1));
-    return _mm256_srli_epi16(_mm256_add_epi16(x, _mm256_srli_epi16(x, 8)), 8);
-}
-
 // blend_one_modulated on four pixels in 16-bit lanes; mod holds the modulation's lanes twice.
 TAROT_AVX2 inline __m256i modulated_four(__m256i s, __m256i d, __m256i mod, __m256i alpha_lane) {
-    s = div255_avx2(_mm256_mullo_epi16(s, mod));
+    s = div255_down_avx2(_mm256_mullo_epi16(s, mod));
     __m256i a = _mm256_shufflelo_epi16(s, _MM_SHUFFLE(3, 3, 3, 3));
     a = _mm256_shufflehi_epi16(a, _MM_SHUFFLE(3, 3, 3, 3));
     // Premultiplied colour lanes; the alpha lane times 255 / 255 stays itself.
     const __m256i by = _mm256_blendv_epi8(a, _mm256_set1_epi16(255), alpha_lane);
-    const __m256i p = div255_avx2(_mm256_mullo_epi16(s, by));
+    const __m256i p = div255_down_avx2(_mm256_mullo_epi16(s, by));
     const __m256i ia = _mm256_sub_epi16(_mm256_set1_epi16(255), a);
-    return _mm256_add_epi16(p, div255_avx2(_mm256_mullo_epi16(d, ia)));
+    return _mm256_add_epi16(p, div255_down_avx2(_mm256_mullo_epi16(d, ia)));
 }
 
 TAROT_AVX2 void blend_row_modulated_avx2(Uint32* d, const Uint32* s, int n, const modulation& m) {
@@ -173,7 +159,6 @@ TAROT_AVX2 void blend_row_modulated_avx2(Uint32* d, const Uint32* s, int n, cons
     }
     blend_row_modulated_scalar(d + i, s + i, n - i, m);
 }
-#undef TAROT_AVX2
 
 using row_fn = void (*)(Uint32*, const Uint32*, int);
 row_fn pick_row() { return __builtin_cpu_supports("avx2") ? blend_row_avx2 : blend_row_sse2; }
@@ -205,7 +190,7 @@ void blend_sprite(SDL_Surface* dst, const SDL_Surface* src, int x, int y, int fl
     if (x0 >= x1 || y0 >= y1 || mod.a == 0) return;
     const bool modulated = mod.r != 255 || mod.g != 255 || mod.b != 255 || mod.a != 255;
     const modulation m{{mod.b, mod.g, mod.r, mod.a}};
-#if defined(__x86_64__)
+#ifdef TAROT_PIXEL_SIMD
     static const row_fn blend_row = pick_row();
     static const modulated_row_fn blend_modulated_row = pick_modulated_row();
 #else

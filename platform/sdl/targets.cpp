@@ -15,23 +15,54 @@ int sdl_backend::target_create(int w, int h) {
     if (pw > largest_side || ph > largest_side || static_cast<long long>(pw) * ph > largest_area ||
         (m.max_texture_w > 0 && pw > m.max_texture_w) || (m.max_texture_h > 0 && ph > m.max_texture_h))
         return -1;
-    texture_ptr t(SDL_CreateTexture(m.renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET, pw, ph));
-    if (!t) return -1;
-    SDL_SetTextureBlendMode(t.get(), SDL_BLENDMODE_BLEND);
-    SDL_SetRenderTarget(m.renderer, t.get());  // a new texture holds whatever memory held
-    SDL_SetRenderDrawBlendMode(m.renderer, SDL_BLENDMODE_NONE);
-    SDL_SetRenderDrawColor(m.renderer, 0, 0, 0, 0);
-    SDL_RenderClear(m.renderer);
+    impl::target_rec rec;
+    if (m.soft) {
+        rec.own.reset(
+            static_cast<Uint32*>(std::calloc(static_cast<std::size_t>(pw) * static_cast<std::size_t>(ph), 4)));
+        if (!rec.own) return -1;
+        rec.own_surface.reset(
+            SDL_CreateRGBSurfaceWithFormatFrom(rec.own.get(), pw, ph, 32, pw * 4, SDL_PIXELFORMAT_ARGB8888));
+        if (!rec.own_surface) return -1;
+        SDL_SetSurfaceBlendMode(rec.own_surface.get(), SDL_BLENDMODE_NONE);  // copied out as it is
+    } else {
+        texture_ptr t(SDL_CreateTexture(m.renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET, pw, ph));
+        if (!t) return -1;
+        SDL_SetTextureBlendMode(t.get(), SDL_BLENDMODE_BLEND);
+        SDL_SetRenderTarget(m.renderer, t.get());  // a new texture holds whatever memory held
+        SDL_SetRenderDrawBlendMode(m.renderer, SDL_BLENDMODE_NONE);
+        SDL_SetRenderDrawColor(m.renderer, 0, 0, 0, 0);
+        SDL_RenderClear(m.renderer);
+        rec.tex = std::move(t);
+    }
     const int id = m.next_target++;
-    impl::target_rec& rec = m.targets[id];
-    rec.tex = std::move(t);
     rec.w = w;
     rec.h = h;
     rec.pw = pw;
     rec.ph = ph;
     rec.scale = m.scale;
+    m.targets[id] = std::move(rec);
     m.unbind();
     return id;
+}
+
+// The target drawn into now, while its pixels are still our own.
+sdl_backend::impl::target_rec* sdl_backend::impl::own_top() {
+    if (stack.empty()) return nullptr;
+    const auto it = targets.find(stack.back());
+    return it != targets.end() && it->second.own_surface ? &it->second : nullptr;
+}
+
+// The target's pixels into a texture of the renderer, for what only SDL draws (sprites, shapes, another
+// target); from then on the texture holds them.
+bool sdl_backend::impl::give_to_renderer(target_rec& r) {
+    if (!r.own_surface) return true;
+    texture_ptr t(SDL_CreateTexture(renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET, r.pw, r.ph));
+    if (!t || SDL_UpdateTexture(t.get(), nullptr, r.own.get(), r.pw * 4) != 0) return false;
+    SDL_SetTextureBlendMode(t.get(), SDL_BLENDMODE_BLEND);
+    r.tex = std::move(t);
+    r.own_surface.reset();
+    r.own.reset();
+    return true;
 }
 
 bool sdl_backend::target_exists(int id) { return impl_->targets.count(id) != 0; }
@@ -78,8 +109,12 @@ void sdl_backend::clear(colour col, double alpha) {
             c.col = col, c.alpha = alpha;
         }))
         return;
-    if (!m.ready()) return;
     const SDL_Color c = sdl_colour(col, alpha);
+    if (auto* own = m.own_top()) {
+        SDL_FillRect(own->own_surface.get(), nullptr, SDL_MapRGBA(own->own_surface->format, c.r, c.g, c.b, c.a));
+        return;
+    }
+    if (!m.ready()) return;
     if (m.soft && m.stack.empty()) return m.fill_soft_canvas(c);
     SDL_SetRenderDrawBlendMode(m.renderer, SDL_BLENDMODE_NONE);
     SDL_SetRenderDrawColor(m.renderer, c.r, c.g, c.b, c.a);
@@ -115,6 +150,8 @@ void sdl_backend::draw_target(int id, double x, double y, double alpha) {
         }
         m.ready();  // the read back pointed the renderer away
     }
+    if (!m.give_to_renderer(it->second)) return;
+    m.ready();
     SDL_Texture* t = it->second.tex.get();
     SDL_SetTextureColorMod(t, 255, 255, 255);
     SDL_SetTextureAlphaMod(t, alpha_byte(alpha));
@@ -156,10 +193,16 @@ int sdl_backend::sprite_from_target(int id, int x, int y, int w, int h, bool smo
     // Kept as pixels, not as a target texture, so that the sprite outlives a lost target.
     surface_ptr copy(SDL_CreateRGBSurfaceWithFormat(0, part.w, part.h, 32, SDL_PIXELFORMAT_ARGB8888));
     if (!copy) return -1;
-    SDL_SetRenderTarget(m.renderer, it->second.tex.get());
-    const int read = SDL_RenderReadPixels(m.renderer, &part, SDL_PIXELFORMAT_ARGB8888, copy->pixels, copy->pitch);
-    m.unbind();
-    if (read != 0) return -1;
+    if (it->second.own_surface) {
+        SDL_Rect from = part;
+        if (SDL_BlitSurface(it->second.own_surface.get(), &from, copy.get(), nullptr) != 0) return -1;
+    } else {
+        SDL_SetRenderTarget(m.renderer, it->second.tex.get());
+        const int read =
+            SDL_RenderReadPixels(m.renderer, &part, SDL_PIXELFORMAT_ARGB8888, copy->pixels, copy->pitch);
+        m.unbind();
+        if (read != 0) return -1;
+    }
     while (m.sprites.count(m.next_copy_sprite)) ++m.next_copy_sprite;
     const int sid = m.next_copy_sprite++;
     impl::sprite_rec rec;
@@ -176,6 +219,11 @@ int sdl_backend::sprite_from_target(int id, int x, int y, int w, int h, bool smo
 }
 
 bool sdl_backend::impl::read_back(target_rec& r) {
+    if (r.own_surface) {
+        r.copy.assign(r.own.get(), r.pw, r.ph, r.pw * 4);
+        r.copy_fresh = true;
+        return true;
+    }
     std::vector<Uint32> px(static_cast<std::size_t>(r.pw) * static_cast<std::size_t>(r.ph));
     SDL_SetRenderTarget(renderer, r.tex.get());
     const int read = SDL_RenderReadPixels(renderer, nullptr, SDL_PIXELFORMAT_ARGB8888, px.data(), r.pw * 4);

@@ -140,7 +140,8 @@ void sdl_backend::draw_text(double x, double y, std::string_view utf8, const tex
         }))
         return;
     const int id = m.font_slot(style.font);
-    if (id < 0 || !m.ready()) return;
+    auto* own = m.own_top();
+    if (id < 0 || (!own && !m.ready())) return;
     font_atlas* f = m.fonts[static_cast<std::size_t>(id)].get();
     if (style.halign == 1 || style.halign == 2) x -= f->width(utf8) * (style.halign == 1 ? 0.5 : 1.0);
     if (style.valign == 1 || style.valign == 2) y -= f->height() * (style.valign == 1 ? 0.5 : 1.0);
@@ -148,7 +149,9 @@ void sdl_backend::draw_text(double x, double y, std::string_view utf8, const tex
     const double s = m.view_scale();
     font_atlas* drawn = m.drawn_font(id, s);
     const SDL_Color c = sdl_colour(style.col, style.alpha);
-    if (m.soft && m.stack.empty()) {
+    if (own) {
+        drawn->blend_into(own->own_surface.get(), x * s, y * s, utf8, c, *f, s, glyph_rule::target);
+    } else if (m.soft && m.stack.empty()) {
         SDL_RenderFlush(m.renderer);  // what was drawn before lies below
         drawn->blend_into(m.soft_canvas.get(), x * s, y * s, utf8, c, *f, s);
     } else {

@@ -109,6 +109,35 @@ TEST_F(sdl_backend_test, text_through_a_transparent_target_looks_like_text_on_th
     EXPECT_LE(worst_edge, 64);
 }
 
+// Text into a target that holds only text is blended into pixels of our own; once anything else is drawn
+// into it, SDL's renderer draws the text. Both must make the same picture, to the bit, faded text included.
+TEST_F(sdl_backend_test, text_into_a_target_makes_the_picture_sdl_would) {
+    const int ours = gfx->target_create(400, 90), sdls = gfx->target_create(400, 90);
+    platform::text_style st;
+    for (const int t : {ours, sdls}) {
+        ASSERT_TRUE(gfx->target_push(t));
+        gfx->clear(8421504, 0);  // the engine clears its pictures to grey, transparent
+        if (t == sdls) gfx->fill_rect(0, 0, 1, 1, white, 0);  // nothing drawn, but by SDL's renderer
+        st.col = gold, st.alpha = 1;
+        gfx->draw_text(5, 5, "Золотой текст", st);
+        st.col = red, st.alpha = 0.45;
+        gfx->draw_text(8, 40, "Таро и туз", st);  // over the gold line's descenders too
+        gfx->target_pop();
+    }
+    gfx->clear(indigo, 1);
+    gfx->draw_target(ours, 0, 100, 1);
+    gfx->draw_target(sdls, 0, 300, 1);
+    next_frame();
+    int differing = 0, ink_pixels = 0;
+    for (int y = 0; y < 90; ++y)
+        for (int x = 0; x < 400; ++x) {
+            differing += !at(x, 100 + y).near(at(x, 300 + y), 0);
+            ink_pixels += !at(x, 300 + y).near(of(indigo), 0);
+        }
+    EXPECT_GT(ink_pixels, 500);
+    EXPECT_EQ(differing, 0);
+}
+
 // On the software canvas a target is blended by hand; SDL's own blit, still used between targets, is the
 // reference: the same target drawn into a canvas-sized target over the same background, then shown.
 TEST_F(sdl_backend_test, targets_blend_onto_the_canvas_as_sdl_blends_them) {
