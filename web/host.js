@@ -43,6 +43,8 @@ const tarot_host = (() => {
     status.hidden = !text;
   }
 
+  host.failed = (text) => say(text);  // start-up stopped, with the program's reason
+
   host.show_message = (text) => {
     message.querySelector('p').textContent = text;
     message.hidden = false;

@@ -25,26 +25,37 @@ namespace tarot {
 void _loader::on_create() {
     set_timer(0, 2);
     platform::rt().set_at_top_level(true);  // nothing lies behind start-up for Back to return to
-    forget_karta_dnya();
-    load_settings();
-    op_karti_txt = nullptr;
-    ts_init();
-    menu = "start";
-    color_gold = platform::make_colour_rgb(gold_r, gold_g, gold_b);
-    rasklad.clear();
-    znach_nachalo.clear();
-    fr_vibor = 0;
-    list = list2 = list3 = perevorot = nullptr;
-    vibranniy_rasklad.clear();
-    // Not awaited: a failed start only means that no interstitial is ever ready.
-    platform::advertising().init(TAROT_AD_UNIT_ID, TAROT_AD_APP_ID);
-    scr_card_text_ru();
-    scr_menu_text_ru();
-    scr_znachenie_kart();
+    // The rest is done before the first frame in pieces, which the browser runs in turns of its own, so
+    // that the page never stops answering for long.
+    platform::runtime& r = platform::rt();
+    r.before_next_frame([] {
+        forget_karta_dnya();
+        load_settings();
+    });
+    r.before_next_frame([] {
+        op_karti_txt = nullptr;
+        ts_init();
+        menu = "start";
+        color_gold = platform::make_colour_rgb(gold_r, gold_g, gold_b);
+        rasklad.clear();
+        znach_nachalo.clear();
+        fr_vibor = 0;
+        list = list2 = list3 = perevorot = nullptr;
+        vibranniy_rasklad.clear();
+        // Not awaited: a failed start only means that no interstitial is ever ready.
+        platform::advertising().init(TAROT_AD_UNIT_ID, TAROT_AD_APP_ID);
+    });
+    r.before_next_frame(scr_card_text_ru);
+    r.before_next_frame([] {
+        scr_menu_text_ru();
+        scr_znachenie_kart();
+    });
     // The screens a tap or two away draw these first; with art composed in the background they are ready
     // by then.
-    prepare_galereya();
-    prepare_spisok_kard();
+    r.before_next_frame([] {
+        prepare_galereya();
+        prepare_spisok_kard();
+    });
 }
 
 void _loader::on_timer(int) { platform::rt().goto_next(); }

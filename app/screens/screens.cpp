@@ -18,9 +18,9 @@ namespace tarot {
 
 void add_screens(platform::runtime& r) {
     r.set_globals(describe_globals);
-    // The journal opens as the app starts, and what it has to tell (a file set aside, a save that failed)
-    // is shown on the frame after it happens, whichever screen is up.
-    open_journal();
+    // The journal opens as the app starts, before its first frame, and what it has to tell (a file set
+    // aside, a save that failed) is shown on the frame after it happens, whichever screen is up.
+    r.before_next_frame(open_journal);
     r.each_frame([&r] {
         for (const std::string& message : the_journal().take_messages()) r.gfx().show_message(message);
         poll_journal_copies();

@@ -183,6 +183,10 @@ struct sdl_backend::impl {
     };
     std::deque<warm_request> warm_queue;  // prepare_sprite's, not yet sent to the composer
     void send_warm_requests();
+    bool first_frame_waits = false;  // see hold_first_frame_for_art
+    bool held_for_art = false;       // the frame's calls wait in `pending` for their art
+    // True when every level the kept calls draw is composed; the missing ones are asked of the composer.
+    bool kept_art_composed();
 
     std::unordered_map<int, target_rec> targets;  // live ones only: lost and freed ids are absent
     int next_target = 1;

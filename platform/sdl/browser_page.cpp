@@ -20,6 +20,7 @@
 EM_JS(void, js_put_pixels, (const void* argb, int w, int h, int x, int y),
       { tarot_host.put_pixels(wasmMemory.buffer, argb, w, h, x, y); });
 EM_JS(void, js_show_message, (const char* text), { tarot_host.show_message(UTF8ToString(text)); });
+EM_JS(void, js_failed, (const char* text), { tarot_host.failed(UTF8ToString(text)); });
 EM_JS(void, js_frame_done, (int quitting, int at_top_level),
       { tarot_host.frame_done(quitting != 0, at_top_level != 0); });
 EM_JS(void, js_presented, (const char* screen), { tarot_host.presented(UTF8ToString(screen)); });
@@ -135,6 +136,7 @@ void shared(int token, int status) {
 
 void put_pixels(const std::uint32_t* argb, int w, int h, int x, int y) { js_put_pixels(argb, w, h, x, y); }
 void show_message(const std::string& text) { js_show_message(text.c_str()); }
+void failed(const std::string& text) { js_failed(text.c_str()); }
 void frame_done(bool quitting, bool at_top_level) { js_frame_done(quitting ? 1 : 0, at_top_level ? 1 : 0); }
 void presented(const std::string& screen) { js_presented(screen.c_str()); }
 void semantics(const std::string& json) { js_semantics(json.c_str()); }

@@ -14,6 +14,8 @@ namespace platform::sdl::page {
 void put_pixels(const std::uint32_t* argb, int w, int h, int x, int y);
 // Shows a message in the page, over the canvas, without blocking the frames.
 void show_message(const std::string& text);
+// Start-up failed: the page says why in place of its loading line.
+void failed(const std::string& text);
 // After each frame: whether the program asked to quit (the page then lets the browser go back), and
 // whether it stands at its top level, where the page holds no history entry for Back.
 void frame_done(bool quitting, bool at_top_level);

@@ -371,14 +371,42 @@ void sdl_backend::end_frame() {
             m.presented = false;
             return;
         }
-        m.canvas_begin();
-        replay_kept();
-        m.draw_held();
-        std::swap(m.shown, m.pending);
-        m.shown_valid = true;
+        if (m.first_frame_waits && m.frames_presented == 0 && !m.kept_art_composed()) {
+            m.held_for_art = true;
+            m.presented = false;
+            return;
+        }
+        show_kept();
     } else {
         m.shown_valid = false;  // some calls were drawn before they could be kept
     }
+    present();
+}
+
+void sdl_backend::hold_first_frame_for_art() { impl_->first_frame_waits = impl_->background != nullptr; }
+
+bool sdl_backend::show_held_frame() {
+    auto& m = *impl_;
+    if (!m.held_for_art) return true;
+    m.take_composed();
+    if (!m.kept_art_composed()) return false;
+    m.held_for_art = false;
+    show_kept();
+    present();
+    return true;
+}
+
+void sdl_backend::show_kept() {
+    auto& m = *impl_;
+    m.canvas_begin();
+    replay_kept();
+    m.draw_held();
+    std::swap(m.shown, m.pending);
+    m.shown_valid = true;
+}
+
+void sdl_backend::present() {
+    auto& m = *impl_;
     m.pending.clear();
     m.pending_targets.clear();
     m.direct = m.must_draw = false;

@@ -8,6 +8,7 @@
 #include "platform/script.hpp"
 #include "platform/sdl_backend.hpp"
 #include "platform/stop_signal.hpp"
+#include "start_up.hpp"
 #include "window_loop.hpp"
 
 #ifdef TAROT_WEB_PAGE
@@ -21,6 +22,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <iostream>
+#include <limits>
 #include <memory>
 #include <optional>
 #include <stdexcept>
@@ -141,6 +143,26 @@ void save_shot(backend& gfx, const std::string& path) {
     std::cout << "wrote " << path << "\n";
 }
 
+// Start-up after the manifest: the backend (the window and its renderer; in the browser that creates the
+// WebGL context, one call that cannot be split), the fonts and sprites one a call, then the runtime with
+// the program's screens and its first screen placed. Each step takes what it needs with it: in the browser
+// they run after run_program has returned.
+std::vector<sdl::start_step> start_steps(sdl::program_parts& p, const program_def& def, const sdl::options& opts) {
+    std::vector<sdl::start_step> steps;
+    steps.emplace_back([&p, opts] {
+        p.gfx = std::make_unique<sdl::sdl_backend>(opts);
+        return true;
+    });
+    steps.emplace_back([&p, n = std::size_t{0}]() mutable { return !install_asset(p.assets, *p.gfx, n++); });
+    steps.emplace_back([&p, setup = def.setup, first = def.first_screen] {
+        p.r = std::make_unique<runtime>(*p.gfx);
+        setup(*p.r, p.assets);
+        p.r->begin(first);
+        return true;
+    });
+    return steps;
+}
+
 }  // namespace
 
 std::string find_share_dir(const std::string& name, const std::string& compiled_in) {
@@ -214,9 +236,9 @@ int run_program(int argc, char** argv, const program_def& def, const std::string
 
         // Both programs read one data folder: the showcase's art lies in it beside the app's.
         const std::string share = find_share_dir("tarot", compiled_share_dir);
-        const asset_table assets =
-            read_manifest((fs::path(share) / "assets" / def.manifest).string(),
-                          (fs::path(share) / "assets").string(), (fs::path(share) / "fonts").string());
+        auto parts = std::make_unique<sdl::program_parts>();
+        parts->assets = read_manifest((fs::path(share) / "assets" / def.manifest).string(),
+                                      (fs::path(share) / "assets").string(), (fs::path(share) / "fonts").string());
 
         sdl::options opts;
         opts.headless = args.headless;
@@ -226,15 +248,19 @@ int run_program(int argc, char** argv, const program_def& def, const std::string
         opts.output_w = args.width;
         opts.output_h = args.height;
         opts.art = composing_from_environment();
-        // On the heap: in the browser they outlive this call, which returns to the page's frame loop.
-        auto gfx_owner = std::make_unique<sdl::sdl_backend>(opts);
-        sdl::sdl_backend& gfx = *gfx_owner;
-        install_assets(assets, gfx);
-
-        auto r_owner = std::make_unique<runtime>(gfx);
-        runtime& r = *r_owner;
-        def.setup(r, assets);
-        r.start(def.first_screen);
+        std::vector<sdl::start_step> steps = start_steps(*parts, def, opts);
+#ifdef TAROT_WEB_PAGE
+        if (!args.headless && !scripted) {
+            sdl::browser::run(std::move(parts), std::move(steps), def.name, def.canvas_w, def.canvas_h);
+            return 0;
+        }
+#endif
+        for (const sdl::start_step& step : steps)
+            while (!step()) {
+            }
+        sdl::sdl_backend& gfx = *parts->gfx;
+        runtime& r = *parts->r;
+        r.do_work(std::numeric_limits<double>::infinity());
 
         const auto place = [&](const std::string& file) {
             return shot_dir.empty() ? file : (fs::path(shot_dir) / file).string();
@@ -255,12 +281,8 @@ int run_program(int argc, char** argv, const program_def& def, const std::string
         }
         if (const int signal = stop_signal()) return stopped(signal);
         if (args.headless) return 0;
-#ifdef TAROT_WEB_PAGE
-        sdl::browser::run(std::move(r_owner), std::move(gfx_owner), def.canvas_w, def.canvas_h);
-#else
         sdl::run_window_loop(r);
         if (const int signal = stop_signal()) return stopped(signal);
-#endif
         return 0;
     } catch (const script_error& e) {
         if (const int signal = stop_signal()) return stopped(signal);

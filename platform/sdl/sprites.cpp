@@ -262,6 +262,27 @@ void sdl_backend::impl::send_warm_requests() {
     }
 }
 
+bool sdl_backend::impl::kept_art_composed() {
+    bool all = true;
+    for (const canvas_call& c : pending.calls) {
+        if (c.type != canvas_call::kind::sprite && c.type != canvas_call::kind::sprite_part) continue;
+        const auto it = sprites.find(c.id);
+        if (it == sprites.end() || it->second.copy || it->second.frames <= 0 || !(c.level > 0)) continue;
+        auto& r = it->second;
+        const int frame = ((c.frame % r.frames) + r.frames) % r.frames;
+        const level_id id{r.id, level_key(frame, c.level), r.generation};
+        if (const auto l = r.levels.find(id.level); l != r.levels.end() && (l->second.tex || l->second.pixels))
+            continue;
+        all = false;
+        // Asked again at every look, as a frame's draws are: so it goes before the levels warmed ahead.
+        if (background->has(id))
+            background->request_again(id);
+        else
+            background->request(id, prepare(r, frame, c.level), false);
+    }
+    return all;
+}
+
 // Draws the part (l, t, w, h) of the sprite, in full-size pixels and inside the sprite, so that its corner
 // (l, t) lands at (ax, ay) and the opposite corner at (ax + w * xs, ay + h * ys): negative scales mirror.
 void sdl_backend::impl::draw_region(sprite_rec& r, int frame, double l, double t, double w, double h, double ax,

@@ -120,8 +120,19 @@ asset_table read_manifest(const std::string& manifest_path, const std::string& a
 }
 
 void install_assets(const asset_table& table, backend& gfx) {
-    for (auto& [id, def] : table.fonts) gfx.define_font(id, def);
-    for (auto& [id, def] : table.sprites) gfx.define_sprite(id, def);
+    for (std::size_t n = 0; install_asset(table, gfx, n); ++n) {
+    }
+}
+
+bool install_asset(const asset_table& table, backend& gfx, std::size_t n) {
+    if (n < table.fonts.size()) {
+        gfx.define_font(table.fonts[n].first, table.fonts[n].second);
+        return true;
+    }
+    n -= table.fonts.size();
+    if (n >= table.sprites.size()) return false;
+    gfx.define_sprite(table.sprites[n].first, table.sprites[n].second);
+    return true;
 }
 
 }  // namespace platform

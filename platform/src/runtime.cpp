@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cassert>
+#include <limits>
 #include <stdexcept>
 
 namespace platform {
@@ -105,6 +106,11 @@ static int index_of(const std::vector<screen_def>& screens, const std::string& n
 }
 
 void runtime::start(const std::string& first_screen) {
+    begin(first_screen);
+    do_work(std::numeric_limits<double>::infinity());
+}
+
+void runtime::begin(const std::string& first_screen) {
     current_ = index_of(screens_, first_screen);
     if (current_ < 0) throw std::invalid_argument("no screen named " + first_screen);
     if (screens_[static_cast<std::size_t>(current_)].place) screens_[static_cast<std::size_t>(current_)].place();
@@ -231,7 +237,19 @@ std::vector<object*> runtime::drawn_objects() const {
     return order;
 }
 
+bool runtime::do_work(double budget_ms) {
+    const double until = gfx_.now_ms() + budget_ms;
+    while (!work_.empty()) {
+        const std::function<void()> work = std::move(work_.front());
+        work_.pop_front();
+        work();
+        if (gfx_.now_ms() >= until) break;
+    }
+    return work_.empty();
+}
+
 void runtime::run_frame() {
+    do_work(std::numeric_limits<double>::infinity());
     for (const auto& service : services_) service();
     if (lose_every_ > 0 && frames_ > 0 && frames_ % static_cast<std::uint64_t>(lose_every_) == 0)
         gfx_.lose_all_targets();

@@ -201,6 +201,45 @@ TEST_F(runtime_fixture, a_two_frame_timer_fires_before_the_updates_of_the_second
     EXPECT_TRUE(only("timed:timer").empty()) << "fires once";
 }
 
+// Work asked for before the next frame runs in the order asked, work it asks for after the rest. A host
+// may spread it over turns with a budget of its clock; start() does it all, and a frame does what is left
+// before anything else.
+TEST_F(runtime_fixture, work_before_the_next_frame_runs_in_order_and_the_frame_waits_for_it) {
+    const auto work = [&](const std::string& name) {
+        return [this, name] {
+            journal.push_back(name);
+            gfx.clock_ms += 10;
+        };
+    };
+    r.add_screen("busy", [this, work] {
+        r.before_next_frame(work("one"));
+        r.before_next_frame([this, work] {
+            work("two")();
+            r.before_next_frame(work("four"));
+        });
+        r.before_next_frame(work("three"));
+    });
+    r.begin("busy");
+    EXPECT_TRUE(journal.empty()) << "begin only places the screen";
+    EXPECT_FALSE(r.do_work(15));
+    EXPECT_EQ(journal, (std::vector<std::string>{"one", "two"})) << "the budget ends the turn after a piece";
+    EXPECT_TRUE(r.do_work(100));
+    EXPECT_EQ(journal, (std::vector<std::string>{"one", "two", "three", "four"}));
+    EXPECT_TRUE(r.do_work(0)) << "nothing left";
+
+    r.create<probe>(0, 0, "early");
+    r.before_next_frame(work("late"));
+    journal.clear();
+    r.run_frame();
+    ASSERT_GE(journal.size(), 2u);
+    EXPECT_EQ(journal[0], "late");
+    EXPECT_EQ(journal[1], "early:update");
+
+    journal.clear();
+    r.start("busy");
+    EXPECT_EQ(journal, (std::vector<std::string>{"one", "two", "three", "four"}));
+}
+
 TEST_F(runtime_fixture, draws_follow_depth_and_updates_follow_creation) {
     auto* a = r.create<probe>(0, 0, "a");
     auto* b = r.create<probe>(0, 0, "b");

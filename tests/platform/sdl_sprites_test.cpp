@@ -179,6 +179,50 @@ TEST_F(sdl_backend_test, art_composed_in_the_background_never_waits_and_ends_as_
     EXPECT_EQ(same(100, 100, 200, 150), 0);
 }
 
+// A first frame held for its art (the browser's start-up) composes nothing inline: it is not shown until
+// the composer has every level it draws, and then it is the picture composed inline. Later frames never
+// wait.
+TEST_F(sdl_backend_test, a_first_frame_held_for_its_art_is_shown_once_composed_as_inline) {
+    const platform::sprite_def d = stripes();
+    platform::sdl::options o;
+    o.headless = true;
+    o.art = platform::sdl::options::composing::in_background;
+    platform::sdl::sdl_backend bg(o);
+    bg.hold_first_frame_for_art();
+    for (platform::sdl::sdl_backend* b : {gfx.get(), &bg}) {
+        b->define_sprite(4, d);
+        b->define_sprite(5, d);
+    }
+    EXPECT_TRUE(bg.show_held_frame()) << "nothing is held before a frame";
+    bg.begin_frame();
+    bg.draw_sprite(4, 0, 100, 100, 0.25, 0.25, white, 1);
+    bg.draw_sprite(5, 0, 300, 100, 0.5, 0.5, white, 1);
+    bg.end_frame();
+    EXPECT_FALSE(bg.frame_presented());
+    EXPECT_EQ(bg.frames_presented(), 0u);
+    int looks = 0;
+    for (; looks < 1000 && !bg.show_held_frame(); ++looks)
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    ASSERT_LT(looks, 1000) << "the held frame was never shown";
+    EXPECT_TRUE(bg.frame_presented());
+    EXPECT_EQ(bg.frames_presented(), 1u);
+    gfx->draw_sprite(4, 0, 100, 100, 0.25, 0.25, white, 1);
+    gfx->draw_sprite(5, 0, 300, 100, 0.5, 0.5, white, 1);
+    next_frame();
+    int differ = 0;
+    for (int y = 100; y < 200; ++y)
+        for (int x = 100; x < 500; ++x) differ += gfx->pixel(x, y) != bg.pixel(x, y);
+    EXPECT_EQ(differ, 0);
+
+    // The next frame draws a level never composed: it is shown at once, without it.
+    bg.begin_frame();
+    bg.draw_sprite(4, 0, 100, 100, 0.25, 0.25, white, 1);
+    bg.draw_sprite(5, 0, 300, 100, 1, 1, white, 1);
+    bg.end_frame();
+    EXPECT_TRUE(bg.frame_presented());
+    EXPECT_TRUE(bg.show_held_frame());
+}
+
 TEST_F(sdl_backend_test, half_transparent_layers_keep_their_colour) {
     // Layers are laid over each other with straight alpha: half-covered pixels must not darken.
     const auto half = [&](const char* name, const char* fill) {

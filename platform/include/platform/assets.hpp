@@ -2,6 +2,7 @@
 // Asset descriptions: fonts and sprites composed of SVG and typeset layers, read from a manifest.
 #include "platform/types.hpp"
 
+#include <cstddef>
 #include <string>
 #include <variant>
 #include <vector>
@@ -65,5 +66,8 @@ asset_table read_manifest(const std::string& manifest_path, const std::string& a
 
 // Defines every font and sprite of the table in the backend.
 void install_assets(const asset_table& table, backend& gfx);
+// Defines the n-th of them, fonts first: for a host that spreads start-up over turns of its event loop.
+// False when there is no n-th.
+bool install_asset(const asset_table& table, backend& gfx, std::size_t n);
 
 }  // namespace platform

@@ -18,6 +18,7 @@
 
 #include <array>
 #include <cstdint>
+#include <deque>
 #include <functional>
 #include <memory>
 #include <string>
@@ -111,8 +112,11 @@ public:
 
     // --- screens
     void add_screen(std::string name, std::function<void()> place);
-    void start(const std::string& first_screen);  // places the first screen's objects
-    void goto_screen(const std::string& name);    // at the end of the frame
+    // Places the first screen's objects and does the work they ask for before the first frame.
+    void start(const std::string& first_screen);
+    // Places them only, for a host that spreads that work over turns of its event loop (do_work).
+    void begin(const std::string& first_screen);
+    void goto_screen(const std::string& name);  // at the end of the frame
     void goto_next();
     void goto_previous();
     int screen_index() const { return current_; }
@@ -178,6 +182,13 @@ public:
     // --- services that outlive screens: f runs at the start of every frame, before its input
     void each_frame(std::function<void()> f) { services_.push_back(std::move(f)); }
 
+    // --- work to do before the next frame (start-up's content, the journal's file), in the order asked.
+    // A host may spread it over turns of its event loop, so that none is long (the browser does); the
+    // next frame runs only once it is all done.
+    void before_next_frame(std::function<void()> work) { work_.push_back(std::move(work)); }
+    // Does that work, in order, until none is left (true) or `budget_ms` of the backend's clock passed.
+    bool do_work(double budget_ms);
+
     // --- the program's globals, for the scene dump
     void set_globals(std::function<void(field_writer&)> describe) { globals_ = std::move(describe); }
     void describe_globals(field_writer& out) const {
@@ -234,6 +245,7 @@ private:
     bool at_top_level_ = false;
     std::function<void(field_writer&)> globals_;
     std::vector<std::function<void()>> services_;
+    std::deque<std::function<void()>> work_;
     std::vector<std::string> announcements_;
 };
 

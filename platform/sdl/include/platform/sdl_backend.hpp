@@ -87,6 +87,13 @@ public:
 
     void begin_frame() override;
     void end_frame() override;
+    // The program's first frame is not shown until the art it draws is composed in the background, so
+    // that no frame composes art inline: for a host whose event loop must never wait (the browser). Its
+    // calls are kept meanwhile, and drawn as they were made once their art is there.
+    void hold_first_frame_for_art();
+    // True once the last frame is shown; else it still waits for its art, of which what the composer
+    // has finished is taken now.
+    bool show_held_frame();
     void poll_events(std::vector<input_event>& out) override;
     double now_ms() override;
     void open_url(std::string_view url) override;
@@ -126,6 +133,8 @@ private:
     void replay_kept();
     void replay_call(const detail::canvas_call& c, std::string_view text);
     void draw_kept_now();
+    void show_kept();
+    void present();
     // The picture first in line to be shared (share.cpp): once its art is composed, drawn and read back a
     // slice at a time for up to budget_ms, then handed to the encoder.
     void advance_pictures(double budget_ms);
