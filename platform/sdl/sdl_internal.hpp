@@ -151,6 +151,13 @@ void copy_under_veil(SDL_Surface* dst, const SDL_Surface* src, int x, int y, SDL
 void blend_sprite(SDL_Surface* dst, const SDL_Surface* src, int x, int y, int flip = SDL_FLIP_NONE,
                   SDL_Color mod = {255, 255, 255, 255});
 
+// The part (all of it when null) of the ARGB8888 picture src stretched onto the rectangle `to` of dst and
+// blended there, as SDL's software renderer copies such a texture in its linear scale mode with `mod` as
+// its colour and alpha modulation: through SDL's own linear stretch, into `scratch` (grown as needed).
+// False when SDL cannot stretch it.
+bool blend_stretched(SDL_Surface* dst, SDL_Surface* src, const SDL_Rect* part, const SDL_FRect& to, SDL_Color mod,
+                     std::vector<Uint32>& scratch);
+
 // Every pixel of a 32-bit surface has full alpha (or it has no alpha).
 bool is_opaque(const SDL_Surface* s);
 

@@ -347,6 +347,16 @@ void sdl_backend::impl::draw_region(sprite_rec& r, int frame, double l, double t
                      c);
         return;
     }
+    // Scaled, SDL's renderer stretches into a picture it makes and frees for every draw and blends that
+    // one pixel at a time: the same stretch into pixels kept while frames draw scaled, blended by hand.
+    if (!one_to_one && !flip && soft && stack.empty() && lv && lv->pixels && r.smooth &&
+        static_cast<double>(dst.w) * dst.h <= 2.0 * canvas_pw * canvas_ph) {
+        SDL_RenderFlush(renderer);  // what was drawn before lies below
+        if (blend_stretched(soft_canvas.get(), lv->pixels.get(), whole ? nullptr : &src, dst, c, stretched)) {
+            stretched_used = frames_shown;
+            return;
+        }
+    }
     SDL_Texture* tex = lv ? level_tex(*lv, r) : r.copy_tex.get();
     SDL_SetTextureColorMod(tex, c.r, c.g, c.b);
     SDL_SetTextureAlphaMod(tex, c.a);

@@ -13,6 +13,7 @@
 namespace {
 
 using platform::sdl::detail::blend_sprite;
+using platform::sdl::detail::blend_stretched;
 using platform::sdl::detail::surface_ptr;
 
 surface_ptr argb(int w, int h) {
@@ -95,6 +96,48 @@ TEST(sprite_blit, mirrored_tinted_and_faded_copies_blend_as_sdl_does) {
             SDL_FillRect(canvas.get(), nullptr, alpha << 24 | static_cast<Uint32>(d) * 0x010101u);
             ASSERT_EQ(differing(canvas.get(), picture.get(), d % 10, 0, st.flip, st.mod), 0);
         }
+}
+
+// A growing card is drawn scaled: SDL stretches it linearly, then blends the stretched picture.
+TEST(sprite_blit, scaled_copies_blend_as_sdl_does) {
+    struct scaled {
+        const char* name;
+        SDL_FRect to;
+        SDL_Rect part;  // w 0: the whole picture
+        SDL_Color mod;
+    };
+    const scaled cases[] = {{"shrunk", {10, 20, 180.4f, 150.7f}, {}, white},
+                            {"enlarged, at a fraction of a pixel", {3.6f, 7.2f, 300.5f, 290}, {}, white},
+                            {"a part of it", {40, 30, 200, 120}, {16, 32, 128, 96}, white},
+                            {"faded and tinted", {0, 0, 233, 211}, {}, {212, 175, 55, 160}},
+                            {"over the canvas's edge", {-60, 100, 300, 300}, {}, white}};
+    const auto picture = every_alpha_and_colour();
+    surface_ptr pixels(SDL_ConvertSurfaceFormat(picture.get(), SDL_PIXELFORMAT_ARGB8888, 0));
+    std::vector<Uint32> scratch;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto sdls = argb(320, 320);
+        SDL_FillRect(sdls.get(), nullptr, 0xC0336699u);
+        surface_ptr ours(SDL_ConvertSurfaceFormat(sdls.get(), SDL_PIXELFORMAT_ARGB8888, 0));
+        const SDL_Rect* part = c.part.w ? &c.part : nullptr;
+        ASSERT_TRUE(blend_stretched(ours.get(), pixels.get(), part, c.to, c.mod, scratch));
+        SDL_Renderer* r = SDL_CreateSoftwareRenderer(sdls.get());
+        SDL_Texture* t = SDL_CreateTextureFromSurface(r, picture.get());
+        SDL_SetTextureBlendMode(t, SDL_BLENDMODE_BLEND);
+        SDL_SetTextureScaleMode(t, SDL_ScaleModeLinear);
+        SDL_SetTextureColorMod(t, c.mod.r, c.mod.g, c.mod.b);
+        SDL_SetTextureAlphaMod(t, c.mod.a);
+        SDL_RenderCopyExF(r, t, part, &c.to, 0, nullptr, SDL_FLIP_NONE);
+        SDL_RenderFlush(r);
+        SDL_DestroyTexture(t);
+        SDL_DestroyRenderer(r);
+        int n = 0;
+        for (int row = 0; row < 320; ++row)
+            for (int col = 0; col < 320; ++col)
+                n += static_cast<const Uint32*>(sdls->pixels)[row * 320 + col] !=
+                     static_cast<const Uint32*>(ours->pixels)[row * 320 + col];
+        EXPECT_EQ(n, 0);
+    }
 }
 
 TEST(sprite_blit, real_art_over_the_background_matches_sdl_anywhere_on_the_canvas) {
