@@ -4,7 +4,7 @@
 #                                    (<prefix>/share/tarot: art, fonts, links to the dictionaries), its
 #                                    desktop entry, icon and manual page
 #   showcase   tarot-showcase        <prefix>/bin/tarot-showcase, its art, desktop entry, icon, manual page
-#                                    and the README its documentation link opens
+#                                    and the README its documentation link opens, with its pictures
 #   dev        libtarot-engine-dev   <prefix>/include/tarot/{engine,platform}, libtarot-engine.a and the
 #                                    like, lib/cmake/tarot_engine: find_package(tarot_engine) gives
 #                                    tarot::engine, tarot::platform and tarot::platform_fake
@@ -56,6 +56,11 @@ list(GET signed 0 signed)
 string(REGEX REPLACE ".*, ([0-9]+) ([A-Za-z]+) ([0-9]+) .*" "\\1 \\2 \\3" MAN_DATE "${signed}")
 function(manual_page name summary canvas tour_dir other about keys component)
   set(MAN_NAME ${name})
+  if(component STREQUAL app)
+    set(MAN_APP 1)
+  else()
+    set(MAN_APP 0)
+  endif()
   string(TOUPPER ${name} MAN_NAME_UPPER)
   set(MAN_SUMMARY "${summary}")
   set(MAN_CANVAS "${canvas}")
@@ -69,7 +74,7 @@ function(manual_page name summary canvas tour_dir other about keys component)
   install(FILES ${doc_build}/${name}.1.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man1 COMPONENT ${component})
 endfunction()
 manual_page(tarot "Tarot readings in Russian" "720\\(mu1280" out/tour tarot-showcase
-  "Tarot readings of the 22 Major Arcana, in Russian: spreads laid out and read position by position, a description of every card and a gallery of the deck."
+  "Tarot readings of the 22 Major Arcana, in Russian: spreads laid out and read position by position, a description of every card, a gallery of the deck, today's card, and a journal of the readings."
   "The left mouse button or a finger is the pointer. Back (Escape or Backspace) goes up a level; at the top menu it changes nothing."
   app)
 manual_page(tarot-showcase "the example screens of the Tarot app's rich-text engine" "1024\\(mu768"
@@ -104,8 +109,11 @@ if(TARGET showcase)
           DESTINATION ${CMAKE_INSTALL_DATADIR}/applications COMPONENT showcase)
   install(FILES ${CMAKE_SOURCE_DIR}/packaging/icons/tarot-showcase.svg
           DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/scalable/apps COMPONENT showcase)
+  # The README with the pictures it shows, where its links look for them.
   install(FILES ${CMAKE_SOURCE_DIR}/README.md DESTINATION ${CMAKE_INSTALL_DATADIR}/doc/tarot-showcase
           COMPONENT showcase)
+  file(GLOB doc_pictures ${CMAKE_SOURCE_DIR}/docs/*.png)
+  install(FILES ${doc_pictures} DESTINATION ${CMAKE_INSTALL_DATADIR}/doc/tarot-showcase/docs COMPONENT showcase)
 endif()
 
 # ---- the engine as a library
@@ -154,7 +162,14 @@ set(CPACK_DEBIAN_APP_PACKAGE_DEPENDS "fonts-ebgaramond, hyphen-ru, hyphen-en-us"
 set(CPACK_DEBIAN_APP_DESCRIPTION "Readings of the Major Arcana of the Tarot, in Russian
 Lays out the spreads of the 22 Major Arcana and reads them position by
 position, with a description of every card and a gallery of the deck. The
-texts are in Russian.")
+texts are in Russian.
+.
+Every finished reading is kept in a journal, with a note of one's own, and
+can be written to a JSON file and read back (--export-journal,
+--import-journal). Today's card is drawn once a day and kept. Cards can come
+out reversed, with a reading of their own, and a reading can be shared as a
+picture. The journal is kept in the user's data folder, or in the folder
+that --data or TAROT_DATA_DIR names.")
 set(CPACK_DEBIAN_SHOWCASE_PACKAGE_NAME tarot-showcase)
 set(CPACK_DEBIAN_SHOWCASE_PACKAGE_SECTION misc)
 set(CPACK_DEBIAN_SHOWCASE_PACKAGE_DEPENDS "tarot (= ${TAROT_VERSION})")

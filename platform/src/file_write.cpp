@@ -26,8 +26,7 @@ namespace {
     throw std::runtime_error("cannot write " + shown_path(path) + ": " + std::strerror(error));
 }
 
-// A wait for a reader (a pipe's) or for room goes on, unless a stop signal ended it: then the write is
-// abandoned.
+// An interrupted write goes on, unless a stop signal interrupted it: then the write is abandoned.
 bool interrupted_to_go_on() { return errno == EINTR && stop_signal() == 0; }
 
 // Writes everything to fd; the errno of the first failure, or 0. Into a pipe or a device (`waits`), a
@@ -53,6 +52,24 @@ int write_and_close(int fd, std::string_view bytes, bool waits) {
     return error;
 }
 
+// A pipe or a device, open for writing. A pipe that nobody reads yet is tried again every few
+// milliseconds rather than waited on inside open, where a stop signal that came just before the call
+// would go unseen.
+int open_straight(const fs::path& target, bool pipe) {
+    for (;;) {
+        const int fd = ::open(target.c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC | O_NONBLOCK);
+        if (fd >= 0) {
+            ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);  // the writes wait for room, in ppoll
+            return fd;
+        }
+        if (!(pipe && errno == ENXIO) && errno != EINTR) return -1;  // ENXIO: no reader yet
+        if (!pause_unless_stopped(10)) {
+            errno = EINTR;
+            return -1;
+        }
+    }
+}
+
 mode_t new_file_mode() {
     const mode_t mask = ::umask(0);
     ::umask(mask);
@@ -73,9 +90,7 @@ void write_file(const std::string& path, std::string_view bytes) {
     struct stat st {};
     if (::stat(target.c_str(), &st) == 0 && !S_ISREG(st.st_mode)) {
         if (S_ISDIR(st.st_mode)) fail(path, EISDIR);
-        int fd;
-        while ((fd = ::open(target.c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC)) < 0 && interrupted_to_go_on()) {
-        }
+        const int fd = open_straight(target, S_ISFIFO(st.st_mode));
         if (fd < 0) fail(path, errno);
         if (const int error = write_and_close(fd, bytes, true)) fail(path, error);
         return;

@@ -4,6 +4,7 @@
 
 #include <poll.h>
 #include <pthread.h>
+#include <unistd.h>
 #include <cerrno>
 
 namespace platform {
@@ -70,27 +71,47 @@ const char* stop_signal_name(int signal) {
     }
 }
 
+#ifndef __EMSCRIPTEN__
+namespace {
+
+// ppoll until it answers, or until a stop signal comes: false then. The signals are held back from the
+// check until ppoll lets them in, in one step with the wait.
+bool poll_unless_stopped(pollfd* fds, nfds_t count, const timespec* timeout) {
+    const sigset_t set = stop_set();
+    sigset_t open;
+    pthread_sigmask(SIG_BLOCK, &set, &open);
+    bool answered = true;
+    for (;;) {
+        if (stop_signal() != 0) {
+            answered = false;
+            break;
+        }
+        if (ppoll(fds, count, timeout, &open) >= 0 || errno != EINTR) break;
+    }
+    pthread_sigmask(SIG_SETMASK, &open, nullptr);
+    return answered;
+}
+
+}  // namespace
+#endif
+
 bool ready_unless_stopped(int fd, short events) {
 #ifdef __EMSCRIPTEN__
     (void)fd, (void)events;
     return true;  // no signal comes to a page
 #else
-    // Held back from the check until ppoll lets them in, in one step with the wait.
-    const sigset_t set = stop_set();
-    sigset_t open;
-    pthread_sigmask(SIG_BLOCK, &set, &open);
-    bool ready = true;
-    for (;;) {
-        if (stop_signal() != 0) {
-            ready = false;
-            break;
-        }
-        pollfd p{fd, events, 0};
-        const int n = ppoll(&p, 1, nullptr, &open);
-        if (n > 0 || (n < 0 && errno != EINTR)) break;
-    }
-    pthread_sigmask(SIG_SETMASK, &open, nullptr);
-    return ready;
+    pollfd p{fd, events, 0};
+    return poll_unless_stopped(&p, 1, nullptr);
+#endif
+}
+
+bool pause_unless_stopped(int milliseconds) {
+#ifdef __EMSCRIPTEN__
+    ::usleep(static_cast<useconds_t>(milliseconds) * 1000);
+    return true;
+#else
+    const timespec time{milliseconds / 1000, (milliseconds % 1000) * 1'000'000L};
+    return poll_unless_stopped(nullptr, 0, &time);
 #endif
 }
 

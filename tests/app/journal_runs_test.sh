@@ -4,11 +4,8 @@
 # the reading in the list and opened, with the note drawn as typed.
 #   journal_runs_test.sh TAROT_BINARY WORK_DIR
 set -euo pipefail
-tarot=$(realpath "$1")
-work=$2
-rm -rf "$work"
-mkdir -p "$work/data"
-cd "$work"
+. "$(dirname "$0")/../support/test_folder.sh"
+mkdir data
 export TAROT_NOW=2027-01-05T10:00 TZ=MSK-3 TAROT_RANDOM_SEED=7 SDL_VIDEODRIVER=offscreen
 fill() { printf 'tap %s 360\ntap %s 360\nwait 10\ntap 700 1270\n' "$1" "$2"; }
 {

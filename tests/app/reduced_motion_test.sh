@@ -3,11 +3,7 @@
 # it grows.
 #   reduced_motion_test.sh TAROT_BINARY WORK_DIR
 set -euo pipefail
-tarot=$(realpath "$1")
-work=$2
-rm -rf "$work"
-mkdir -p "$work"
-cd "$work"
+. "$(dirname "$0")/../support/test_folder.sh"
 export SDL_VIDEODRIVER=offscreen TAROT_RANDOM_SEED=7
 printf 'wait 3\ntap 360 780\ntap 360 780\ntap 360 910\ntap 140 360\ntap 100 360\ndump picked.json\n' > pick.txt
 failed=0

@@ -4,11 +4,8 @@
 # cannot be written, the app says why.
 #   share_runs_test.sh TAROT_BINARY WORK_DIR
 set -euo pipefail
-tarot=$(realpath "$1")
-work=$2
-rm -rf "$work"
-mkdir -p "$work/data" "$work/home/Pictures" "$work/config"
-cd "$work"
+. "$(dirname "$0")/../support/test_folder.sh"
+mkdir -p data home/Pictures config
 export HOME=$work/home XDG_CONFIG_HOME=$work/config TAROT_NOW=2027-01-05T10:00 TZ=MSK-3 TAROT_RANDOM_SEED=7
 export SDL_VIDEODRIVER=offscreen
 echo 'XDG_PICTURES_DIR="$HOME/Pictures"' > config/user-dirs.dirs

@@ -52,6 +52,11 @@ done
 for p in tarot tarot-showcase libtarot-engine-dev; do
   for f in copyright changelog.gz; do [ -f "$usr/share/doc/$p/$f" ] || fail "$p has no $f"; done
 done
+# The README that the showcase's documentation link opens has the pictures it shows beside it.
+doc=$usr/share/doc/tarot-showcase
+for picture in $(grep -oE 'docs/[A-Za-z0-9_]+\.png' "$doc/README.md" | sort -u); do
+  [ -f "$doc/$picture" ] || fail "tarot-showcase's README shows $picture, which the package lacks"
+done
 grep -q '^Exec=tarot$' "$usr/share/applications/tarot.desktop"
 grep -q '^Exec=tarot-showcase$' "$usr/share/applications/tarot-showcase.desktop"
 # SQLite is Debian's shared library: a program that links it depends on its package.

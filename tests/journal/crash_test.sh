@@ -5,12 +5,9 @@
 #   crash_test.sh TAROT_BINARY OUT_DIR [KILLS]
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
-tarot=$(realpath "$1")
-out=$2
+. "$here/../support/test_folder.sh"
 kills=${3:-200}
-rm -rf "$out"
-mkdir -p "$out/exports"
-cd "$out"
+mkdir exports
 { echo "wait 3"; for _ in $(seq 30); do cat "$here/reading.txt"; done; } > loop.txt
 # The moments are spread over the time this machine takes to start and lay two readings, so that the
 # kills fall before, between and inside saves on a fast machine and a slow one (a sanitizer's build) alike.

@@ -6,11 +6,7 @@
 #   two_runs_test.sh TAROT_BINARY OUT_DIR
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
-tarot=$(realpath "$1")
-out=$2
-rm -rf "$out"
-mkdir -p "$out"
-cd "$out"
+. "$here/../support/test_folder.sh"
 export TZ=Europe/Moscow TAROT_NOW=2027-01-05T09:30
 { echo "wait 3"; cat "$here/reading.txt"; echo "dump first.json"; } > first.txt
 "$tarot" --headless --size 90x160 --data data --script first.txt > /dev/null

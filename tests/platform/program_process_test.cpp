@@ -235,7 +235,20 @@ TEST_F(program_process, each_edge_ends_with_its_code_and_its_message) {
              return std::vector<std::string>{"--script", write("s.txt", "wait 1\nshot " + out + "/shot.png\n")};
          },
          [&](process& p) {
-             p.blocked_in(SYS_openat);
+             p.blocked_in(SYS_ppoll);  // between its tries to open it
+             p.signal(SIGTERM);
+         },
+         143, "tarot: stopped by SIGTERM\n"},
+        {"a stop that comes while a shot into a pipe is drawn, before it opens the pipe",
+         [&] {
+             fifo("out/shot.png");
+             // Large, so that the second shot is long in the drawing and encoding when the signal comes.
+             return std::vector<std::string>{
+                 "--size", "2880x5120", "--script",
+                 write("s.txt", "shot " + out + "/first.png\nshot " + out + "/shot.png\n")};
+         },
+         [&](process& p) {
+             p.until_exists(dir / "out/first.png");
              p.signal(SIGTERM);
          },
          143, "tarot: stopped by SIGTERM\n"},

@@ -3,11 +3,7 @@
 # stderr and exits 128 + the signal; every shot it leaves is whole, with no temporary file beside them.
 #   stop_signal_test.sh TAROT_BINARY OUT_DIR
 set -euo pipefail
-tarot=$(realpath "$1")
-out=$2
-rm -rf "$out"
-mkdir -p "$out"
-cd "$out"
+. "$(dirname "$0")/../support/test_folder.sh"
 for i in $(seq 300); do echo "shot shots/$i.png"; done > long.txt
 now_ms() { local t=${EPOCHREALTIME/[.,]/}; echo $((t / 1000)); }
 shots() { find shots -name '*.png' 2>/dev/null | wc -l; }

@@ -20,6 +20,8 @@ const char* stop_signal_name(int signal);
 // then. A signal that comes just before the wait still ends it, which a check followed by a blocking call
 // cannot promise. Errors are left to the read or write that follows.
 bool ready_unless_stopped(int fd, short events);
+// Sleeps for the time, or until a stop signal comes: false then (also for one that came just before).
+bool pause_unless_stopped(int milliseconds);
 
 // Threads started in its scope are never chosen to take a stop signal: the main thread takes them, in
 // whatever call it waits on. A signal that still lands on another thread is passed on to the main one.
