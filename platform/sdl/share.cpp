@@ -139,14 +139,15 @@ void sdl_backend::share_picture(int w, int h, double scale, const std::function<
     job.w = w, job.h = h, job.scale = scale;
     job.name = name;
     job.done = std::move(done);
-    m.recording = &job;
-    m.recording_depth = m.stack.size();
-    struct stop {
-        picture_job*& recording;
-        ~stop() { recording = nullptr; }
-    } guard{m.recording};
-    draw();
-    m.recording = nullptr;
+    {
+        m.recording = &job;
+        m.recording_depth = m.stack.size();
+        struct stop {
+            picture_job*& recording;
+            ~stop() { recording = nullptr; }  // also when the drawing throws
+        } guard{m.recording};
+        draw();
+    }
     m.pictures.push_back(std::move(job));
     // Composed in line, a script plays the same however fast the machine: the picture is made at once.
     if (!m.background) advance_pictures(std::numeric_limits<double>::infinity());
