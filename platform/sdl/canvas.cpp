@@ -103,7 +103,7 @@ void sdl_backend::impl::start(const options& o) {
     }
     using composing = options::composing;
     if (o.art == composing::in_background || (o.art == composing::automatic && !o.headless))
-        background = std::make_unique<composer>(layers);
+        background = std::make_unique<composer>(layers, soft);
     SDL_StartTextInput();
     start_ticks = SDL_GetTicks64();
 }
