@@ -190,9 +190,16 @@ sdl_backend::impl::level_rec& sdl_backend::impl::composed_level(sprite_rec& r, i
 
 // Inline composing (or the first frame, which waits for its art in any case), a frame's kept calls about
 // to be drawn: the levels they draw from that are not composed yet are composed side by side on worker
-// threads first, rather than one after the other as each call comes. The first frame of a screen needs several at once (at 2x the background and the logo alone are
-// most of start-up); each is composed by the same code either way, so the pictures are the same.
+// threads first, rather than one after the other as each call comes. The first frame of a screen needs several at
+// once (at 2x the background and the logo alone are most of start-up); each is composed by the same code either
+// way, so the pictures are the same.
 void sdl_backend::impl::compose_missing(const std::vector<canvas_call>& calls) {
+#ifdef __EMSCRIPTEN__
+    // A page's main thread may not wait for other threads (joining them blocks it, and a thread it starts
+    // begins only once it has returned to the page): composed as they are drawn.
+    (void)calls;
+    return;
+#endif
     if (background && frames_shown != 0) return;
     struct missing {
         sprite_rec* r;
@@ -306,6 +313,8 @@ void sdl_backend::prepare_sprite(int id, int frame, double scale) {
 // at once would hold the frame, or start-up, for all of them. The queue goes to the composer a few
 // milliseconds a frame, in the order asked.
 void sdl_backend::impl::send_warm_requests() {
+    // A first frame held for its art goes first: nothing else is composed, or typeset here, before it.
+    if (first_frame_waits && frames_presented == 0) return;
     constexpr double budget_ms = 3;
     const Uint64 start = SDL_GetPerformanceCounter();
     const double per_ms = static_cast<double>(SDL_GetPerformanceFrequency()) / 1000;
