@@ -4,11 +4,14 @@
 //   a journal of 10,000 readings: opening it and its first page in line, a page deep in it, the
 //   statistics, with the thread the frames until the first page is there, and in line a save that opens
 //   the file again first, as the browser does;
+//   a copy of the 10,000 readings: the whole journal read and written as JSON, and the JSON read and
+//   merged into an empty journal, both in line, as the browser's download and upload run;
 //   the file's size per reading.
 // Each figure checks that its run did what it claims (every save committed, every page full). The exit
 // code fails only a bound far beyond any machine's noise: a frame's share of a save over 2 ms, or an in-line
 // first page over 16.7 ms.
 #include "journal/journal.hpp"
+#include "journal/transfer.hpp"
 
 #include <algorithm>
 #include <chrono>
@@ -139,6 +142,25 @@ void big_journal(int count) {
     bound(first.entries.size() == 20 && first.more && middle.entries.size() == 20 && stats.entries == count,
           "the pages are full and the statistics count every reading");
     bound(first_ms <= 16.7, "the first page in line within a frame (16.7 ms)");
+
+    start = clock_type::now();
+    const std::string copy = to_json(j.everything().wait());
+    const double export_ms = ms_since(start);
+    folder other;
+    options fresh;
+    fresh.folder = other.path.string();
+    journal elsewhere(fresh);
+    const import_rules rules{[](std::string_view id) { return id == "p n b" ? 3 : -1; },
+                             [](std::string_view title) { return std::string(title); }};
+    start = clock_type::now();
+    import_read read = from_json(copy, rules);
+    const merge_result merged = elsewhere.merge(std::move(read.entries)).wait();
+    const double import_ms = ms_since(start);
+    std::printf(
+        "%d readings as a copy, in line: read and written as JSON %.1f ms (%.1f MB), read back and merged"
+        " into an empty journal %.1f ms\n",
+        count, export_ms, static_cast<double>(copy.size()) / 1e6, import_ms);
+    bound(read.problem.empty() && merged.added == count, "the copy brings every reading into the other journal");
 
     // With the thread: a frame every 16.7 ms polls for the page, and does nothing else.
     o.own_thread = true;

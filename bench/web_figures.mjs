@@ -6,13 +6,16 @@
 //   frame times   while the picker is dragged and while a picked card grows (its ten frames, checked to
 //                 have reached the card's full size, each presented): the program's work per frame (its
 //                 frame log) and the frame intervals, p50 / p99 / worst, on WebGL and on the software canvas
+//   journal copy  a copy of 10,000 readings uploaded into an empty journal, then the journal downloaded
+//                 as a copy: the longest frame interval of each, checked to have merged and downloaded
+//                 every reading
 //   wasm tests    each test program under node against its native build
 //   node bench/web_figures.mjs --site build-web/site --tarot build/app/tarot --native build --wasm build-wasm
 import {spawnSync} from 'node:child_process';
-import {existsSync, writeFileSync} from 'node:fs';
+import {existsSync, mkdtempSync, readFileSync, readdirSync, rmSync, writeFileSync} from 'node:fs';
 import {tmpdir} from 'node:os';
 import {join, resolve} from 'node:path';
-import {launch, session, seed} from '../tests/web/browser.mjs';
+import {launch, session, seed, sleep} from '../tests/web/browser.mjs';
 import {serve} from '../web/serve.mjs';
 
 const argv = process.argv.slice(2);
@@ -144,6 +147,60 @@ for (const query of ['', 'software&']) {
 }
 console.log('  (work: the program\'s frame, input to presenting, from its frame log; intervals: between the page\'s');
 console.log('   animation frames. Goal: p99 at most 16.7 ms while dragging.)');
+
+// ---- a copy of 10,000 readings, up and down again
+{
+  const count = 10000;
+  const work = mkdtempSync(join(tmpdir(), 'tarot-copy-'));
+  const entries = [];
+  for (let i = 0; i < count; i++) {
+    const t = new Date(Date.UTC(2027, 0, 5, 7) + i * 60000).toISOString().slice(0, 19);
+    entries.push({id: (i + 1).toString(16).padStart(32, '0'), kind: 'reading', time: t + '+00:00', spread: 'p n b',
+                  title: 'ПРОШЛОЕ-НАСТОЯЩЕЕ-БУДУЩЕЕ', note: '',
+                  cards: [0, 1, 2].map((k) => ({card: (i * 7 + k * 5) % 22, reversed: false}))});
+  }
+  const upload = join(work, 'copy.json');
+  writeFileSync(upload, JSON.stringify({format: 'tarot-journal', version: 1, entries}));
+  const {context, page} = await fresh_page();
+  const s = new session(page, work, 'figures');
+  s.logical_w = 720;
+  s.logical_h = 1280;
+  await s.open(`${base}tarot.html?seed=${seed}`, phone);
+  await s.tap(360, 1200);  // ДНЕВНИК
+  await s.tap(530, 60);    // СТАТИСТИКА
+  await page.evaluate(() => {
+    window.copy_times = [];
+    const tick = (t) => { window.copy_times.push(t); requestAnimationFrame(tick); };
+    requestAnimationFrame(tick);
+  });
+  const longest_interval = () => page.evaluate(() => {
+    const t = window.copy_times.splice(0);
+    return Math.max(...t.slice(1).map((v, i) => v - t[i]));
+  });
+  const [chooser] = await Promise.all([page.waitForFileChooser({timeout: 10000}), s.tap(525, 1200)]);  // ЗАГРУЗИТЬ КОПИЮ
+  await chooser.accept([upload]);
+  await page.waitForFunction(() => !document.getElementById('message').hidden, {timeout: 60000});
+  const said = await page.evaluate(() => document.querySelector('#message p').textContent);
+  if (!said.includes(`${count}\u00A0записей`)) throw new Error('the upload did not merge every reading: ' + said);
+  await page.click('#message button');
+  await s.frames(10);
+  const up = await longest_interval();
+  const cdp = await page.createCDPSession();
+  const downloads = join(work, 'downloads');
+  await cdp.send('Browser.setDownloadBehavior', {behavior: 'allow', downloadPath: downloads, browserContextId: context.id});
+  await s.tap(195, 1200);  // СОХРАНИТЬ КОПИЮ
+  const done = () => existsSync(downloads) && readdirSync(downloads).find((f) => f.endsWith('.json'));
+  for (let i = 0; i < 300 && !done(); i++) await sleep(100);
+  if (!done()) throw new Error('no copy was downloaded');
+  await s.frames(10);
+  const down = await longest_interval();
+  const back = JSON.parse(readFileSync(join(downloads, done()), 'utf8')).entries.filter((e) => e.kind === 'reading');
+  if (back.length !== count) throw new Error(`the download holds ${back.length} readings, not ${count}`);
+  console.log(`journal copy of ${count} readings, WebGL: upload merged with the longest frame interval ${ms(up)}, ` +
+              `download ${ms(down)}`);
+  await context.close();
+  rmSync(work, {recursive: true, force: true});
+}
 
 // ---- wasm test programs against native
 const programs = ['tests/engine/engine_tests', 'tests/platform/platform_tests', 'tests/platform/sdl_tests',

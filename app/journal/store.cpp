@@ -52,6 +52,25 @@ private:
     sqlite3_stmt* s_;
 };
 
+// One read transaction around a read of several statements: one lock and one look at the file for all of
+// them, where each would otherwise take its own (in the browser every one goes through the page's file
+// system: an export of 10,000 readings took over a second), and one state of the journal throughout.
+class read_snapshot {
+public:
+    explicit read_snapshot(sqlite3* db) : db_(db) {
+        began_ = sqlite3_exec(db_, "BEGIN", nullptr, nullptr, nullptr) == SQLITE_OK;
+    }
+    ~read_snapshot() {
+        if (began_ && !sqlite3_get_autocommit(db_)) sqlite3_exec(db_, "COMMIT", nullptr, nullptr, nullptr);
+    }
+    read_snapshot(const read_snapshot&) = delete;
+    read_snapshot& operator=(const read_snapshot&) = delete;
+
+private:
+    sqlite3* db_;
+    bool began_ = false;
+};
+
 constexpr const char* entry_columns = "n, id, kind, utc_ms, offset_min, spread_id, title, title_markup, note";
 
 entry entry_from(const query& q) {
@@ -449,6 +468,7 @@ std::string store::newest(const page_query& pq, page& out) {
                                    " ORDER BY utc_ms DESC, id DESC LIMIT ?4";
     sqlite3_stmt* s = st_->get(sql.c_str());
     if (!s) return error_text();
+    const read_snapshot snapshot(db_);
     std::vector<std::pair<entry, long long>> rows;
     {
         query q(s);
@@ -492,6 +512,7 @@ std::string store::card_counts(bool with_day_cards, card_stats& out) {
     out = {};
     for (int c = 0; c < 22; ++c) out.cards.push_back({c, 0});
     if (!unusable_.empty()) return unusable_;
+    const read_snapshot snapshot(db_);
     // Every card counted straight from its table, then today's cards taken off when they are left out:
     // they are one a day at most, so that join stays small however long the journal grows.
     const auto add = [&](const char* sql, int sign) -> std::string {
@@ -542,6 +563,7 @@ std::string store::everything(std::vector<entry>& out) {
     static const std::string sql = std::string("SELECT ") + entry_columns + " FROM entries ORDER BY utc_ms, id";
     sqlite3_stmt* s = st_->get(sql.c_str());
     if (!s) return error_text();
+    const read_snapshot snapshot(db_);
     std::vector<long long> keys;
     {
         query q(s);

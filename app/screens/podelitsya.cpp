@@ -1,4 +1,5 @@
-// Sharing a reading: the picture drawn off the screen at the share's scale, handed to the platform.
+// Sharing a reading: the question about its note, and what its picture shows at the share's scale, handed
+// to the platform, which makes the picture off the frame.
 #include "screens/podelitsya.hpp"
 
 #include "content/content.hpp"

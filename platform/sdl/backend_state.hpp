@@ -289,7 +289,7 @@ struct sdl_backend::impl {
     double level_to_draw(sprite_rec& r, int frame, double level, double drawn);
     compose_job prepare(const sprite_rec& r, int frame, double level);
     texture_ptr texture_from(const sprite_rec& r, SDL_Surface* pixels);
-    void fill_level(level_rec& slot, const sprite_rec& r, surface_ptr composed);
+    void fill_level(level_rec& slot, const sprite_rec& r, ready_level composed);
     SDL_Texture* level_tex(level_rec& slot, const sprite_rec& r);
     void take_composed();
     double steady_level(sprite_rec& r, double drawn, double s);

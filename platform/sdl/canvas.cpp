@@ -103,7 +103,7 @@ void sdl_backend::impl::start(const options& o) {
     }
     using composing = options::composing;
     if (o.art == composing::in_background || (o.art == composing::automatic && !o.headless))
-        background = std::make_unique<composer>(layers);
+        background = std::make_unique<composer>(layers, soft);
     SDL_StartTextInput();
     start_ticks = SDL_GetTicks64();
 }
@@ -224,7 +224,7 @@ sdl_backend::sdl_backend(const options& opts) : impl_(std::make_unique<impl>()) 
     impl_->start(opts);
 }
 
-sdl_backend::~sdl_backend() = default;
+sdl_backend::~sdl_backend() { finish_pictures(); }
 
 // The renderer points at a canvas or target only while something draws. Between frames it points at the
 // window, because SDL's renderer rewrites touch coordinates as they arrive against whatever it points at,

@@ -10,7 +10,8 @@
 
 namespace platform::sdl::detail {
 
-composer::composer(layer_cache& cache) : cache_(cache) {
+composer::composer(layer_cache& cache, bool for_software_canvas)
+    : cache_(cache), for_software_canvas_(for_software_canvas) {
 #if !defined(__EMSCRIPTEN__) || defined(__EMSCRIPTEN_PTHREADS__)
     try {
         const stop_signals_blocked main_thread_only;  // a stop signal must wake the main thread's wait
@@ -78,9 +79,11 @@ bool composer::next(job_rec& out) {
 }
 
 void composer::run(job_rec& j) {
-    result r{j.id, nullptr, {}};
+    result r{j.id, nullptr, false, {}};
     try {
-        r.pixels = compose(j.job, cache_);
+        ready_level ready = make_ready(compose(j.job, cache_), for_software_canvas_, j.job.name);
+        r.pixels = std::move(ready.pixels);
+        r.opaque = ready.opaque;
     } catch (const std::exception& e) {
         r.error = e.what();
     }

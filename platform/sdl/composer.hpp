@@ -22,7 +22,8 @@ struct level_id {
 
 class composer {
 public:
-    explicit composer(layer_cache& cache);
+    // for_software_canvas: levels come ready for it (see make_ready).
+    composer(layer_cache& cache, bool for_software_canvas);
     ~composer();  // waits for the job under way
     composer(const composer&) = delete;
     composer& operator=(const composer&) = delete;
@@ -39,6 +40,7 @@ public:
     struct result {
         level_id id;
         surface_ptr pixels;  // nullptr when composing failed
+        bool opaque = false;
         std::string error;
     };
     std::vector<result> take_finished();
@@ -55,6 +57,7 @@ private:
     void run(job_rec& j);
 
     layer_cache& cache_;
+    bool for_software_canvas_;
     mutable std::mutex mutex_;
     std::condition_variable wake_;
     std::deque<job_rec> queue_;

@@ -198,7 +198,10 @@ TAROT_AVX2 void fill_rows_avx2(Uint8* row, int pitch, int n, int rows, SDL_Color
     }
 }
 
+#endif
+
 using blend_fn = void (*)(const blend_job&);
+#ifdef TAROT_PIXEL_SIMD
 blend_fn pick_blend() { return __builtin_cpu_supports("avx2") ? blend_glyph_avx2<false> : blend_glyph_sse2; }
 #endif
 

@@ -252,6 +252,15 @@ compose_job prepare_frame(const sprite_def& def, int frame, double scale, const 
 // naming the file when an SVG cannot be parsed.
 surface_ptr compose(const compose_job& job, layer_cache& cache);
 
+// A composed frame made ready to be kept: for the software canvas in ARGB8888, which it is blended from by
+// hand, and whether every pixel is opaque. Any thread, so that a level composed in the background costs
+// the frame that takes it nothing more. Throws std::runtime_error naming the sprite when out of memory.
+struct ready_level {
+    surface_ptr pixels;
+    bool opaque = false;
+};
+ready_level make_ready(surface_ptr composed, bool for_software_canvas, const std::string& name);
+
 // Size of a sprite of w x h at a mip level's scale, never below 1 x 1.
 inline int level_extent(int full, double scale) {
     const int v = static_cast<int>(full * scale + 0.5);

@@ -15,6 +15,7 @@
 #endif
 
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <limits>
 #include <mutex>
@@ -138,14 +139,15 @@ void sdl_backend::share_picture(int w, int h, double scale, const std::function<
     job.w = w, job.h = h, job.scale = scale;
     job.name = name;
     job.done = std::move(done);
-    m.recording = &job;
-    m.recording_depth = m.stack.size();
-    struct stop {
-        picture_job*& recording;
-        ~stop() { recording = nullptr; }
-    } guard{m.recording};
-    draw();
-    m.recording = nullptr;
+    {
+        m.recording = &job;
+        m.recording_depth = m.stack.size();
+        struct stop {
+            picture_job*& recording;
+            ~stop() { recording = nullptr; }  // also when the drawing throws
+        } guard{m.recording};
+        draw();
+    }
     m.pictures.push_back(std::move(job));
     // Composed in line, a script plays the same however fast the machine: the picture is made at once.
     if (!m.background) advance_pictures(std::numeric_limits<double>::infinity());
@@ -209,6 +211,17 @@ void sdl_backend::advance_pictures(double budget_ms) {
     picture_job ready = std::move(job);
     m.pictures.pop_front();
     encode_and_keep(std::move(ready.argb), pw, ph, ready.name, ready.folder, !m.background, std::move(ready.done));
+}
+
+void sdl_backend::finish_pictures() noexcept {
+    auto& m = *impl_;
+    if (m.pictures.empty()) return;
+    m.background.reset();  // its job under way finishes first; the art still missing is composed in line
+    try {
+        while (!m.pictures.empty()) advance_pictures(std::numeric_limits<double>::infinity());
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "tarot: a picture could not be made: %s\n", e.what());
+    }
 }
 
 }  // namespace platform::sdl

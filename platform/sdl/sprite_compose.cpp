@@ -197,4 +197,17 @@ surface_ptr compose(const compose_job& job, layer_cache& cache) {
     return out;
 }
 
+ready_level make_ready(surface_ptr composed, bool for_software_canvas, const std::string& name) {
+    ready_level r;
+    r.opaque = is_opaque(composed.get());
+    if (for_software_canvas) {
+        r.pixels.reset(SDL_ConvertSurfaceFormat(composed.get(), SDL_PIXELFORMAT_ARGB8888, 0));
+        if (!r.pixels)
+            throw std::runtime_error("cannot keep the pixels of sprite " + name + ": " + SDL_GetError());
+    } else {
+        r.pixels = std::move(composed);
+    }
+    return r;
+}
+
 }  // namespace platform::sdl::detail

@@ -139,16 +139,14 @@ texture_ptr sdl_backend::impl::texture_from(const sprite_rec& r, SDL_Surface* pi
 
 // A composed level into its slot. Software: kept as the pixels the texture would hold, since most draws
 // are 1:1 and those are blended by hand; the texture is made only for a draw that scales, flips or tints.
-void sdl_backend::impl::fill_level(level_rec& slot, const sprite_rec& r, surface_ptr composed) {
-    const std::size_t bytes = static_cast<std::size_t>(composed->w) * static_cast<std::size_t>(composed->h) * 4;
-    slot.opaque = is_opaque(composed.get());
-    if (soft) {
-        slot.pixels.reset(SDL_ConvertSurfaceFormat(composed.get(), SDL_PIXELFORMAT_ARGB8888, 0));
-        if (!slot.pixels)
-            throw std::runtime_error("cannot keep the pixels of sprite " + r.def.name + ": " + SDL_GetError());
-    } else {
-        slot.tex = texture_from(r, composed.get());
-    }
+void sdl_backend::impl::fill_level(level_rec& slot, const sprite_rec& r, ready_level composed) {
+    const std::size_t bytes =
+        static_cast<std::size_t>(composed.pixels->w) * static_cast<std::size_t>(composed.pixels->h) * 4;
+    slot.opaque = composed.opaque;
+    if (soft)
+        slot.pixels = std::move(composed.pixels);
+    else
+        slot.tex = texture_from(r, composed.pixels.get());
     slot.bytes = bytes;
     level_bytes += bytes;
 }
@@ -178,7 +176,7 @@ sdl_backend::impl::level_rec& sdl_backend::impl::composed_level(sprite_rec& r, i
     slot.used = frames_shown;
     if (slot.tex || slot.pixels) return slot;
     try {
-        fill_level(slot, r, compose(prepare(r, frame, level), layers));
+        fill_level(slot, r, make_ready(compose(prepare(r, frame, level), layers), soft, r.def.name));
     } catch (...) {
         r.levels.erase(level_key(frame, level));
         throw;
@@ -226,7 +224,7 @@ void sdl_backend::impl::take_composed() {
         level_rec& slot = it->second.levels[done.id.level];
         slot.used = frames_shown;
         if (slot.tex || slot.pixels) continue;
-        fill_level(slot, it->second, std::move(done.pixels));
+        fill_level(slot, it->second, {std::move(done.pixels), done.opaque});
         ++levels_arrived;
     }
 }

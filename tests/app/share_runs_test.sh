@@ -32,6 +32,21 @@ else
 fi
 [ -z "$(ls -A home/Pictures)" ] || { echo "a headless run wrote into the pictures folder"; failed=1; }
 
+# A reading with a note asks first: БЕЗ ЗАМЕТКИ gives the very picture of a reading without one, С ЗАМЕТКОЙ
+# another one.
+for answer in 220 500; do
+  mkdir -p "note$answer"
+  { head -n -2 share.txt; printf 'tap 150 640\nwait 2\ntext Башня рядом\nkey 8\nwait 2\ntap 360 640\nwait 2\ntap %s 800\nwait 2\n' $answer; } > note.txt
+  "$tarot" --headless --data "note$answer" --script note.txt > /dev/null
+done
+with="note220/${picture#data/}" without="note500/${picture#data/}"
+if [ -f "$with" ] && [ -f "$without" ]; then
+  cmp -s "$without" "$picture" || { echo "without its note the picture is not the plain reading's"; failed=1; }
+  cmp -s "$with" "$picture" && { echo "with its note the picture is the plain reading's"; failed=1; }
+else
+  echo "a reading with a note shared nothing: $(ls note220 note500)"; failed=1
+fi
+
 # Today's card shares the same way, under its own name.
 printf 'wait 3\ntap 160 1200\nwait 3\ntap 600 1190\nwait 2\n' > day.txt
 "$tarot" --headless --data data --script day.txt > /dev/null

@@ -1,7 +1,9 @@
 // ПОДЕЛИТЬСЯ on a finished spread: the picture of the reading, and its note only when the user asks for it.
 #include "content/content.hpp"
 #include "content/journal_texts.hpp"
+#include "journal/app_journal.hpp"
 #include "reading_fixture.hpp"
+#include "screens/dnevnik.hpp"
 #include "screens/knopka.hpp"
 #include "screens/podtverzhdenie.hpp"
 #include "screens/rasklad_knopki.hpp"
@@ -120,6 +122,36 @@ TEST_F(sharing, a_long_note_is_cut_at_a_word_inside_its_box) {
     EXPECT_EQ(shown.substr(shown.size() - std::string("…").size()), "…") << shown;
     EXPECT_EQ(shown.rfind("начало", 0), 0u) << "it starts at the note's start";
     EXPECT_EQ(shown.substr(shown.size() - std::string("слово…").size()), "слово…") << "cut after a whole word";
+}
+
+// A reading opened from the journal shares with its own note, asked the same way.
+using journal_sharing = app_fixture;
+TEST_F(journal_sharing, an_entry_shares_with_its_note_when_asked) {
+    open_journal();  // in memory: the fake backend's runs keep no data folder
+    journal::entry e;
+    e.utc_ms = 1799132400000LL;  // 2027-01-05T07:00Z
+    e.offset_min = 180;
+    e.spread_id = "p n b";
+    e.title = "ПРОШЛОЕ-НАСТОЯЩЕЕ-БУДУЩЕЕ";
+    e.title_markup = menu_text[7];
+    e.cards = {{1, false}, {2, true}, {3, false}};
+    e.note = "Звезда в марте";
+    const auto saved = the_journal().save(e);
+    otkrytaya_zapis = *the_journal().find(saved.id).wait();
+    r.goto_screen("r_zapis");
+    frames(2);
+    const knopka_place at = reading_places_for("p n b").podelitsya;
+    tap(at.x, at.y);
+    ASSERT_TRUE(r.exists<_podtverzhdenie>());
+    tap(yes_x, choice_y);
+    ASSERT_EQ(gfx.shared.size(), 1u);
+    EXPECT_EQ(gfx.shared[0].name, "Таро ПРОШЛОЕ-НАСТОЯЩЕЕ-БУДУЩЕЕ 2027-01-05 10.00.png");
+    std::string drawn;
+    for (const auto& c : gfx.calls)
+        if (c.type == platform::draw_call::kind::text && c.target == gfx.shared[0].target) drawn += c.text + " ";
+    EXPECT_NE(drawn.find("Звезда в марте"), std::string::npos) << drawn;
+    EXPECT_NE(drawn.find("5 января 2027, 10:00"), std::string::npos) << "laid then, not now: " << drawn;
+    close_journal();
 }
 
 }  // namespace

@@ -64,5 +64,27 @@ TEST_F(sdl_backend_test, a_picture_shared_off_the_frame_is_the_one_made_at_once)
     platform::storage().folder.clear();
 }
 
+// The program ending before the picture has come: it is made on the way out, and kept whole.
+TEST_F(sdl_backend_test, a_picture_asked_for_just_before_the_end_is_kept) {
+    platform::storage().folder = dir_.string();
+    gfx->define_sprite(4, stripes());
+    const auto draw = [this] { gfx->draw_sprite(4, 0, 20, 30, 0.5, 0.5, white, 1); };
+    gfx->share_picture(320, 200, 1.5, draw, "inline.png", [](const platform::share_outcome&) {});
+    {
+        platform::sdl::options o;
+        o.headless = true;
+        o.art = platform::sdl::options::composing::in_background;
+        platform::sdl::sdl_backend bg(o);
+        bg.define_sprite(4, stripes());
+        bg.begin_frame();
+        bg.share_picture(
+            320, 200, 1.5, [&] { bg.draw_sprite(4, 0, 20, 30, 0.5, 0.5, white, 1); }, "last.png",
+            [](const platform::share_outcome&) {});
+        bg.end_frame();
+    }
+    EXPECT_EQ(read_bytes(dir_ / "last.png"), read_bytes(dir_ / "inline.png"));
+    platform::storage().folder.clear();
+}
+
 }  // namespace
 }  // namespace sdl_testing

@@ -104,7 +104,8 @@ public:
     // --- pictures for the user to keep or share
     // The scale of the output: canvas pixels to the device's pixels.
     virtual double output_scale() const { return 1; }
-    // Runs draw now, its drawing kept for a picture of w x h canvas pixels at `scale` and never shown;
+    // Runs draw now, its drawing kept for a picture of w x h canvas pixels at `scale` and never shown (a
+    // render target it draws must live until the picture is made);
     // then draws that picture, encodes it as a PNG and hands it to the user under the file name `name` (no
     // folder): in a window into the user's pictures folder, headless into the data folder only, in the
     // browser to the system's share sheet or as a download. Where art is composed in the background, no

@@ -138,6 +138,9 @@ private:
     // The picture first in line to be shared (share.cpp): once its art is composed, drawn and read back a
     // slice at a time for up to budget_ms, then handed to the encoder.
     void advance_pictures(double budget_ms);
+    // Makes what is left of them at once, on the way out: a picture asked for just before the program ends
+    // is kept all the same.
+    void finish_pictures() noexcept;
     void draw_message();
 
     std::unique_ptr<impl> impl_;
