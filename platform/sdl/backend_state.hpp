@@ -290,6 +290,7 @@ struct sdl_backend::impl {
     compose_job prepare(const sprite_rec& r, int frame, double level);
     texture_ptr texture_from(const sprite_rec& r, SDL_Surface* pixels);
     void fill_level(level_rec& slot, const sprite_rec& r, ready_level composed);
+    void compose_missing(const std::vector<canvas_call>& calls);
     SDL_Texture* level_tex(level_rec& slot, const sprite_rec& r);
     void take_composed();
     double steady_level(sprite_rec& r, double drawn, double s);

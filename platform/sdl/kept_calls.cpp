@@ -11,6 +11,7 @@ void sdl_backend::replay_kept() {
         bool& flag;
         ~done() { flag = false; }  // also when composing a sprite throws
     } guard{m.replaying};
+    m.compose_missing(m.pending.calls);
     for (const canvas_call& c : m.pending.calls) replay_call(c, m.pending.text);
 }
 

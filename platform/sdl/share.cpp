@@ -44,8 +44,16 @@ struct share_threads {
     std::mutex mutex;
     std::vector<finished> ready;
     std::vector<std::thread> workers;
-    ~share_threads() {
-        for (auto& t : workers) t.join();
+    ~share_threads() { join(); }
+    // Waits for every picture under way. The workers are taken out first: each takes the lock to hand its
+    // picture over.
+    void join() {
+        std::vector<std::thread> now;
+        {
+            const std::lock_guard lock(mutex);
+            now.swap(workers);
+        }
+        for (auto& t : now) t.join();
     }
 };
 share_threads& shares() {
@@ -215,13 +223,16 @@ void sdl_backend::advance_pictures(double budget_ms) {
 
 void sdl_backend::finish_pictures() noexcept {
     auto& m = *impl_;
-    if (m.pictures.empty()) return;
-    m.background.reset();  // its job under way finishes first; the art still missing is composed in line
-    try {
-        while (!m.pictures.empty()) advance_pictures(std::numeric_limits<double>::infinity());
-    } catch (const std::exception& e) {
-        std::fprintf(stderr, "tarot: a picture could not be made: %s\n", e.what());
+    if (!m.pictures.empty()) {
+        m.background.reset();  // its job under way finishes first; the art still missing is composed in line
+        try {
+            while (!m.pictures.empty()) advance_pictures(std::numeric_limits<double>::infinity());
+        } catch (const std::exception& e) {
+            std::fprintf(stderr, "tarot: a picture could not be made: %s\n", e.what());
+        }
     }
+    // A picture already handed to its encoder is on disk once the backend is gone, not only at exit.
+    shares().join();
 }
 
 }  // namespace platform::sdl

@@ -4,10 +4,14 @@
 #include "platform/stop_signal.hpp"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstring>
+#include <exception>
 #include <stdexcept>
 #include <string>
+#include <thread>
+#include <unordered_set>
 
 namespace platform::sdl {
 
@@ -182,6 +186,62 @@ sdl_backend::impl::level_rec& sdl_backend::impl::composed_level(sprite_rec& r, i
         throw;
     }
     return slot;
+}
+
+// Inline composing (or the first frame, which waits for its art in any case), a frame's kept calls about
+// to be drawn: the levels they draw from that are not composed yet are composed side by side on worker
+// threads first, rather than one after the other as each call comes. The first frame of a screen needs several at once (at 2x the background and the logo alone are
+// most of start-up); each is composed by the same code either way, so the pictures are the same.
+void sdl_backend::impl::compose_missing(const std::vector<canvas_call>& calls) {
+    if (background && frames_shown != 0) return;
+    struct missing {
+        sprite_rec* r;
+        std::uint64_t key;
+        compose_job job;
+        ready_level done;
+        std::exception_ptr failed;
+    };
+    std::vector<missing> jobs;
+    std::unordered_set<std::uint64_t> seen;  // sprite and key, folded
+    for (const canvas_call& c : calls) {
+        if ((c.type != canvas_call::kind::sprite && c.type != canvas_call::kind::sprite_part) || !(c.level > 0))
+            continue;
+        const auto it = sprites.find(c.id);
+        if (it == sprites.end() || it->second.copy || it->second.frames <= 0) continue;
+        sprite_rec& r = it->second;
+        const int frame = ((c.frame % r.frames) + r.frames) % r.frames;
+        const std::uint64_t key = level_key(frame, c.level);
+        if (const auto l = r.levels.find(key); l != r.levels.end() && (l->second.tex || l->second.pixels))
+            continue;
+        if (!seen.insert(key * 31 + static_cast<std::uint64_t>(c.id)).second) continue;
+        jobs.push_back({&r, key, prepare(r, frame, c.level), {}, nullptr});  // typeset here: fonts are ours
+    }
+    if (jobs.size() < 2) return;  // composed as it is drawn, as ever
+    std::atomic<std::size_t> next{0};
+    const auto work = [&] {
+        for (std::size_t i; (i = next++) < jobs.size();) try {
+                jobs[i].done = make_ready(compose(jobs[i].job, layers), soft, jobs[i].job.name);
+            } catch (...) {
+                jobs[i].failed = std::current_exception();
+            }
+    };
+    const std::size_t helpers =
+        std::min<std::size_t>(jobs.size() - 1, std::max(1u, std::thread::hardware_concurrency()) - 1);
+    std::vector<std::thread> threads;
+    try {
+        const stop_signals_blocked main_thread_only;
+        for (std::size_t k = 0; k < helpers; ++k) threads.emplace_back(work);
+    } catch (const std::system_error&) {
+        // fewer threads, or none: this one composes the rest
+    }
+    work();
+    for (auto& t : threads) t.join();
+    for (auto& j : jobs) {
+        if (j.failed) std::rethrow_exception(j.failed);
+        level_rec& slot = j.r->levels[j.key];
+        slot.used = frames_shown;
+        fill_level(slot, *j.r, std::move(j.done));
+    }
 }
 
 // What to draw the level from now. Inline, and into render targets (whose pictures must not depend on

@@ -3,6 +3,7 @@
 #include "platform/utf8.hpp"
 
 #include <cstdio>
+#include <initializer_list>
 
 namespace platform {
 namespace {
@@ -32,14 +33,21 @@ std::string printable(std::string_view s) {
     return out;
 }
 
-std::string byte_count(std::size_t n) { return " (" + std::to_string(n) + " bytes)"; }
+// Pieces appended one by one: GCC 12 at -O3 takes a chain of string + for overlapping copies (-Wrestrict).
+std::string joined(std::initializer_list<std::string_view> pieces) {
+    std::string out;
+    for (const std::string_view p : pieces) out += p;
+    return out;
+}
+
+std::string byte_count(std::size_t n) { return joined({" (", std::to_string(n), " bytes)"}); }
 
 }  // namespace
 
 std::string shown_token(std::string_view token) {
     constexpr std::size_t keep = 40;
-    if (token.size() <= keep + 8) return "'" + printable(token) + "'";
-    return "'" + printable(token.substr(0, cut_before(token, keep))) + "…'" + byte_count(token.size());
+    if (token.size() <= keep + 8) return joined({"'", printable(token), "'"});
+    return joined({"'", printable(token.substr(0, cut_before(token, keep))), "…'", byte_count(token.size())});
 }
 
 std::string shown_path(std::string_view path) {
@@ -47,7 +55,7 @@ std::string shown_path(std::string_view path) {
     if (path.size() <= 2 * keep + 16) return printable(path);
     const std::size_t head = cut_before(path, keep);
     const std::size_t tail = cut_after(path, path.size() - keep);
-    return printable(path.substr(0, head)) + "…" + printable(path.substr(tail)) + byte_count(path.size());
+    return joined({printable(path.substr(0, head)), "…", printable(path.substr(tail)), byte_count(path.size())});
 }
 
 }  // namespace platform

@@ -223,6 +223,49 @@ TEST_F(sdl_backend_test, a_first_frame_held_for_its_art_is_shown_once_composed_a
     EXPECT_TRUE(bg.show_held_frame());
 }
 
+// A frame that first draws several levels composes them side by side on worker threads; each must be
+// the picture it is when composed alone, in a frame of its own.
+TEST_F(sdl_backend_test, levels_first_drawn_together_are_the_pictures_each_is_alone) {
+    platform::sdl::options o;
+    o.headless = true;
+    platform::sdl::sdl_backend alone(o);
+    const platform::sprite_def d = stripes();
+    for (platform::sdl::sdl_backend* b : {gfx.get(), &alone})
+        for (int id = 4; id < 8; ++id) b->define_sprite(id, d);
+    define_three_colour(8, 40, 20);
+    const auto draw = [](platform::sdl::sdl_backend& b, int id) {
+        const double k = 0.2 + 0.15 * (id - 4);
+        b.draw_sprite(id, 0, 20 + 130.0 * (id - 4), 300 + 40.0 * (id - 4), k, k * 1.3, white, 1);
+    };
+    for (int id = 4; id < 8; ++id) draw(*gfx, id);
+    gfx->draw_sprite(8, 0, 360, 700, 3, 3, white, 1);
+    next_frame();
+    alone.define_sprite(8, [&] {
+        platform::sprite_def t;
+        t.name = "three";
+        t.width = 40, t.height = 20, t.xorigin = 20, t.yorigin = 10;
+        t.frames = {{platform::svg_layer{(dir_ / "three.svg").string(), 0, 0, 40, 20}}};
+        return t;
+    }());
+    for (int id = 4; id < 8; ++id) {
+        alone.begin_frame();
+        draw(alone, id);
+        alone.end_frame();
+    }
+    alone.begin_frame();
+    for (int id = 4; id < 8; ++id) draw(alone, id);
+    alone.draw_sprite(8, 0, 360, 700, 3, 3, white, 1);
+    alone.end_frame();
+    int differ = 0, lit = 0;
+    for (int y = 0; y < 1280; y += 2)
+        for (int x = 0; x < 720; ++x) {
+            differ += gfx->pixel(x, y) != alone.pixel(x, y);
+            lit += (gfx->pixel(x, y) & 0xFFFFFFu) != 0;
+        }
+    EXPECT_GT(lit, 10000);
+    EXPECT_EQ(differ, 0);
+}
+
 TEST_F(sdl_backend_test, half_transparent_layers_keep_their_colour) {
     // Layers are laid over each other with straight alpha: half-covered pixels must not darken.
     const auto half = [&](const char* name, const char* fill) {
