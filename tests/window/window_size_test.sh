@@ -19,7 +19,13 @@ cleanup() {
 trap cleanup EXIT
 HOME=$work openbox > "$work/wm.log" 2>&1 &
 wm_pid=$!
-for _ in $(seq 100); do xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' && break; sleep 0.1; done
+wm_ready=0
+for _ in $(seq 100); do
+  xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' && { wm_ready=1; break; }
+  sleep 0.1
+done
+# Without a manager no window is ever framed: say so rather than blame the programs.
+[ "$wm_ready" = 1 ] || { echo "window size: Openbox did not start"; cat "$work/wm.log"; exit 1; }
 
 # The window's own area and its frame's extents: "x y w h left right top bottom", or nothing yet.
 framed() {
@@ -34,11 +40,21 @@ failed=0
 for program in "$@"; do
   name=$(basename "$program")
   # Under ASan the system's X11 libraries leak at exit; leaks of our own are left to the headless runs.
-  env -u SDL_VIDEODRIVER SDL_RENDER_DRIVER=software ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0" \
-    "$program" > "$work/$name.log" 2>&1 &
+  # A journal of its own, new each run: a machine's first run then starts as any other, and the user's
+  # own journal is never touched.
+  env -u SDL_VIDEODRIVER SDL_RENDER_DRIVER=software TAROT_DATA_DIR="$work/$name-data" \
+    ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0" "$program" > "$work/$name.log" 2>&1 &
   app_pid=$!
   window=$(timeout 30 xdotool search --sync --onlyvisible --pid "$app_pid" | head -1 || true)
-  [ -n "$window" ] || { echo "window size: $name opened no window"; cat "$work/$name.log"; exit 1; }
+  if [ -z "$window" ]; then
+    # What is needed to tell a program that never started from one whose window the manager never mapped.
+    echo "window size: $name opened no window"
+    kill -0 "$app_pid" 2>/dev/null && echo "window size: $name is still running" || echo "window size: $name has ended"
+    echo "--- $name's output:"; cat "$work/$name.log"
+    echo "--- Openbox's output:"; cat "$work/wm.log"
+    echo "--- the named windows on the display:"; xwininfo -root -tree 2>&1 | grep -E '^ +0x[0-9a-f]+ "' || true
+    exit 1
+  fi
   # The program places the window again once the frame is known: give it a few seconds to.
   fits=0 seen=
   for _ in $(seq 100); do
