@@ -529,7 +529,7 @@ const tarot_host = (() => {
   }
 
   // Making a WebGL context is one long call that cannot be split: a few hundred milliseconds on a slow
-  // phone. The page makes it first, before it shows anything and while the program downloads, with the
+  // phone. The page makes it while the program downloads, when the page has nothing else to do, with the
   // attributes the program's renderer asks for and the extensions emscripten enables, so that the
   // program's own request later gets this context at once. The software canvas draws in 2D instead.
   function make_webgl_context() {
@@ -538,14 +538,33 @@ const tarot_host = (() => {
       if (!name.includes('lose_context') && !name.includes('debug')) gl.getExtension(name);
   }
 
+  // Resolves once the browser says that the splash's picture (or, without one, the loading line) is on
+  // screen; at most after half a second, and at once where it cannot say.
+  function splash_shown() {
+    if (!PerformanceObserver.supportedEntryTypes?.includes('largest-contentful-paint')) return Promise.resolve();
+    const splash = document.getElementById('splash');
+    const pictured = getComputedStyle(splash).backgroundImage !== 'none';
+    return new Promise((ok) => {
+      const painted = new PerformanceObserver((list) => {
+        if (pictured && !list.getEntries().some((e) => e.element === splash)) return;
+        painted.disconnect();
+        ok();
+      });
+      painted.observe({type: 'largest-contentful-paint', buffered: true});
+      setTimeout(ok, 500);
+    });
+  }
+
   host.start = async (program) => {
+    say('Загрузка…');
+    // The splash first: on a slow network the program's megabytes would hold its picture back.
+    await splash_shown();
     // Threads share memory, which only a cross-origin isolated page may (the server and the service
     // worker make it one); elsewhere, such as plain http on a local network, the build without threads.
     const build = (self.crossOriginIsolated ? '' : 'single/') + program;
     preload(build + '.wasm');
     preload('tarot.data');
     if (!params.has('software')) make_webgl_context();
-    say('Загрузка…');
     const env = {};
     if (params.has('seed')) env.TAROT_RANDOM_SEED = params.get('seed');
     if (params.has('now')) env.TAROT_NOW = params.get('now');  // the app's clock, for tests
