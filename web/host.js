@@ -528,25 +528,13 @@ const tarot_host = (() => {
     document.head.appendChild(link);
   }
 
-  // Making a WebGL context is one long call that cannot be split: a few hundred milliseconds on a slow
-  // phone. The page makes it while the program downloads, when the page has nothing else to do, with the
-  // attributes the program's renderer asks for and the extensions emscripten enables, so that the
-  // program's own request later gets this context at once. The software canvas draws in 2D instead.
-  function make_webgl_context() {
-    const gl = canvas.getContext('webgl', {alpha: false, depth: true, stencil: false, antialias: false});
-    for (const name of gl?.getSupportedExtensions() ?? [])
-      if (!name.includes('lose_context') && !name.includes('debug')) gl.getExtension(name);
-  }
-
-  // Resolves once the browser says that the splash's picture (or, without one, the loading line) is on
-  // screen; at most after half a second, and at once where it cannot say.
+  // Resolves once the browser says that the page's first picture (the splash, whose picture the page
+  // preloads, and the loading line) is on screen; at most after half a second, and at once where it
+  // cannot say.
   function splash_shown() {
     if (!PerformanceObserver.supportedEntryTypes?.includes('largest-contentful-paint')) return Promise.resolve();
-    const splash = document.getElementById('splash');
-    const pictured = getComputedStyle(splash).backgroundImage !== 'none';
     return new Promise((ok) => {
-      const painted = new PerformanceObserver((list) => {
-        if (pictured && !list.getEntries().some((e) => e.element === splash)) return;
+      const painted = new PerformanceObserver(() => {
         painted.disconnect();
         ok();
       });
@@ -564,7 +552,6 @@ const tarot_host = (() => {
     const build = (self.crossOriginIsolated ? '' : 'single/') + program;
     preload(build + '.wasm');
     preload('tarot.data');
-    if (!params.has('software')) make_webgl_context();
     const env = {};
     if (params.has('seed')) env.TAROT_RANDOM_SEED = params.get('seed');
     if (params.has('now')) env.TAROT_NOW = params.get('now');  // the app's clock, for tests
