@@ -194,12 +194,6 @@ sdl_backend::impl::level_rec& sdl_backend::impl::composed_level(sprite_rec& r, i
 // once (at 2x the background and the logo alone are most of start-up); each is composed by the same code either
 // way, so the pictures are the same.
 void sdl_backend::impl::compose_missing(const std::vector<canvas_call>& calls) {
-#ifdef __EMSCRIPTEN__
-    // A page's main thread may not wait for other threads (joining them blocks it, and a thread it starts
-    // begins only once it has returned to the page): composed as they are drawn.
-    (void)calls;
-    return;
-#endif
     if (background && frames_shown != 0) return;
     struct missing {
         sprite_rec* r;
