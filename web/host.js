@@ -528,24 +528,30 @@ const tarot_host = (() => {
     document.head.appendChild(link);
   }
 
-  // Making a WebGL context is one long call that cannot be split: a few hundred milliseconds on a slow
-  // phone. The page makes it first, before it shows anything and while the program downloads, with the
-  // attributes the program's renderer asks for and the extensions emscripten enables, so that the
-  // program's own request later gets this context at once. The software canvas draws in 2D instead.
-  function make_webgl_context() {
-    const gl = canvas.getContext('webgl', {alpha: false, depth: true, stencil: false, antialias: false});
-    for (const name of gl?.getSupportedExtensions() ?? [])
-      if (!name.includes('lose_context') && !name.includes('debug')) gl.getExtension(name);
+  // Resolves once the browser says that the page's first picture (the splash, whose picture the page
+  // preloads, and the loading line) is on screen; at most after half a second, and at once where it
+  // cannot say.
+  function splash_shown() {
+    if (!PerformanceObserver.supportedEntryTypes?.includes('largest-contentful-paint')) return Promise.resolve();
+    return new Promise((ok) => {
+      const painted = new PerformanceObserver(() => {
+        painted.disconnect();
+        ok();
+      });
+      painted.observe({type: 'largest-contentful-paint', buffered: true});
+      setTimeout(ok, 500);
+    });
   }
 
   host.start = async (program) => {
+    say('Загрузка…');
+    // The splash first: on a slow network the program's megabytes would hold its picture back.
+    await splash_shown();
     // Threads share memory, which only a cross-origin isolated page may (the server and the service
     // worker make it one); elsewhere, such as plain http on a local network, the build without threads.
     const build = (self.crossOriginIsolated ? '' : 'single/') + program;
     preload(build + '.wasm');
     preload('tarot.data');
-    if (!params.has('software')) make_webgl_context();
-    say('Загрузка…');
     const env = {};
     if (params.has('seed')) env.TAROT_RANDOM_SEED = params.get('seed');
     if (params.has('now')) env.TAROT_NOW = params.get('now');  // the app's clock, for tests

@@ -6,6 +6,8 @@
 #include "engine/markup.hpp"
 #include "globals.hpp"
 
+#include <algorithm>
+
 namespace tarot {
 namespace {
 
@@ -83,23 +85,39 @@ const char* const card_names_ru[22] = {
 const char* card_plain_name(int k) { return k >= 0 && k < 22 ? card_names_ru[k] : ""; }
 
 void scr_card_text_ru() {
-    card_name.clear();
-    card.clear();
-    perevernutaya_karta.clear();
-    tekst_dnya.clear();
-    for (int k = 0; k < 22; ++k) {
-        card_name.push_back(ts_font(f_big) + ts_halign(1) + ts_colour(color_gold) + card_names_ru[k]);
-        const content::card_body& b = content::card_body_of(k);
-        card.push_back(typograph(section("Основное", b.osnovnoe) + ts_line(20) + section("Работа", b.rabota) +
-                                 ts_line(20) + section("Сознание", b.soznanie) + ts_line(20) +
-                                 section("Личные отношения", b.otnosheniya)));
-        perevernutaya_karta.push_back(typograph(section("Перевёрнутая карта", b.perevernutaya)));
-        tekst_dnya.push_back(typograph(b.na_den));
-    }
-    pro_taro =
-        typograph(ts_font(f_big) + ts_halign(1) + "Справка" + ts_font(f_norm) + ts_halign(0) + ts_line(30) +
-                  content::about_body_intro + ts_line(30) + ts_font(f_big) + ts_halign(1) + "*** Важно! ***" +
-                  ts_font(f_norm) + ts_halign(0) + ts_line(30) + content::about_body_warning);
+    for (const auto& piece : scr_card_text_ru_pieces()) piece();
+}
+
+std::vector<std::function<void()>> scr_card_text_ru_pieces() {
+    // Typesetting the texts of a card is most of start-up's content: four cards a piece keep each under a
+    // few milliseconds on a phone.
+    constexpr int cards_a_piece = 4;
+    std::vector<std::function<void()>> pieces;
+    pieces.emplace_back([] {
+        card_name.clear();
+        card.clear();
+        perevernutaya_karta.clear();
+        tekst_dnya.clear();
+    });
+    for (int first = 0; first < 22; first += cards_a_piece)
+        pieces.emplace_back([first] {
+            for (int k = first; k < std::min(first + cards_a_piece, 22); ++k) {
+                card_name.push_back(ts_font(f_big) + ts_halign(1) + ts_colour(color_gold) + card_names_ru[k]);
+                const content::card_body& b = content::card_body_of(k);
+                card.push_back(typograph(
+                    section("Основное", b.osnovnoe) + ts_line(20) + section("Работа", b.rabota) + ts_line(20) +
+                    section("Сознание", b.soznanie) + ts_line(20) + section("Личные отношения", b.otnosheniya)));
+                perevernutaya_karta.push_back(typograph(section("Перевёрнутая карта", b.perevernutaya)));
+                tekst_dnya.push_back(typograph(b.na_den));
+            }
+        });
+    pieces.emplace_back([] {
+        pro_taro =
+            typograph(ts_font(f_big) + ts_halign(1) + "Справка" + ts_font(f_norm) + ts_halign(0) + ts_line(30) +
+                      content::about_body_intro + ts_line(30) + ts_font(f_big) + ts_halign(1) + "*** Важно! ***" +
+                      ts_font(f_norm) + ts_halign(0) + ts_line(30) + content::about_body_warning);
+    });
+    return pieces;
 }
 
 void scr_menu_text_ru() {

@@ -1,5 +1,6 @@
 #pragma once
 // Every visible text of the app, built once at start-up as markup and only read afterwards.
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -34,7 +35,10 @@ std::string menu_label_plain(std::string_view markup);
 // imported title): it draws exactly those characters.
 std::string title_markup(std::string_view plain);
 
-void scr_card_text_ru();    // card, card_name, perevernutaya_karta, tekst_dnya, pro_taro
+void scr_card_text_ru();  // card, card_name, perevernutaya_karta, tekst_dnya, pro_taro
+// The same in pieces of a few cards each, for a start-up spread over turns: the tables are whole once
+// every piece has run, in order.
+std::vector<std::function<void()>> scr_card_text_ru_pieces();
 void scr_menu_text_ru();    // menu_text, viberi_kartu, nijniy_text
 void scr_znachenie_kart();  // znach, tolkovanie_rasklada
 

@@ -45,7 +45,7 @@ void _loader::on_create() {
         // Not awaited: a failed start only means that no interstitial is ever ready.
         platform::advertising().init(TAROT_AD_UNIT_ID, TAROT_AD_APP_ID);
     });
-    r.before_next_frame(scr_card_text_ru);
+    for (auto& piece : scr_card_text_ru_pieces()) r.before_next_frame(std::move(piece));
     r.before_next_frame([] {
         scr_menu_text_ru();
         scr_znachenie_kart();

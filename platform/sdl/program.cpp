@@ -108,7 +108,9 @@ arguments parse_arguments(int argc, char** argv, const std::vector<program_comma
 
 void usage(std::ostream& out, const program_def& def) {
     const std::string& name = def.name;
-    out << "usage: " << name << " [--headless] [--script FILE] [--size WxH] [--data DIR]\n";
+    const bool keeps_data = !def.data_name.empty();  // --data is taken all the same, and holds nothing
+    out << "usage: " << name << " [--headless] [--script FILE] [--size WxH]" << (keeps_data ? " [--data DIR]" : "")
+        << "\n";
     for (const program_command& c : def.commands)
         out << "       " << name << " [--data DIR] " << c.option << " " << c.value_name << "\n";
     out << "  --headless      run without a window; without --script it plays the built-in tour\n"
@@ -116,9 +118,10 @@ void usage(std::ostream& out, const program_def& def) {
         << "  --size WxH      the output in pixels: headless, what is drawn and shot (the canvas fits\n"
         << "                  it, at the scale that fills it); windowed, the first window size\n"
         << "  --script FILE   play scripted input: press X Y, move X Y, release, tap X Y, key CODE,\n"
-        << "                  text STRING, wait N, shot FILE.png, dump FILE.json, quit (one a line)\n"
-        << "  --data DIR      keep the journal and settings in DIR (also TAROT_DATA_DIR); by default\n"
-        << "                  the user's data folder in a window, and none (nothing kept) headless\n";
+        << "                  text STRING, wait N, shot FILE.png, dump FILE.json, quit (one a line)\n";
+    if (keeps_data)
+        out << "  --data DIR      keep the journal and settings in DIR (also TAROT_DATA_DIR); by default\n"
+            << "                  the user's data folder in a window, and none (nothing kept) headless\n";
     for (const program_command& c : def.commands) {
         const std::string left = "  " + c.option + " " + c.value_name;
         out << left << (left.size() < 18 ? std::string(18 - left.size(), ' ') : "\n" + std::string(18, ' '))

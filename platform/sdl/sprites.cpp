@@ -194,12 +194,6 @@ sdl_backend::impl::level_rec& sdl_backend::impl::composed_level(sprite_rec& r, i
 // once (at 2x the background and the logo alone are most of start-up); each is composed by the same code either
 // way, so the pictures are the same.
 void sdl_backend::impl::compose_missing(const std::vector<canvas_call>& calls) {
-#ifdef __EMSCRIPTEN__
-    // A page's main thread may not wait for other threads (joining them blocks it, and a thread it starts
-    // begins only once it has returned to the page): composed as they are drawn.
-    (void)calls;
-    return;
-#endif
     if (background && frames_shown != 0) return;
     struct missing {
         sprite_rec* r;
@@ -232,15 +226,19 @@ void sdl_backend::impl::compose_missing(const std::vector<canvas_call>& calls) {
                 jobs[i].failed = std::current_exception();
             }
     };
+    std::vector<std::thread> threads;
+#ifndef __EMSCRIPTEN__
+    // Not in the browser: a new thread there needs the page's own turn to start, which a join would wait
+    // for forever.
     const std::size_t helpers =
         std::min<std::size_t>(jobs.size() - 1, std::max(1u, std::thread::hardware_concurrency()) - 1);
-    std::vector<std::thread> threads;
     try {
         const stop_signals_blocked main_thread_only;
         for (std::size_t k = 0; k < helpers; ++k) threads.emplace_back(work);
     } catch (const std::system_error&) {
         // fewer threads, or none: this one composes the rest
     }
+#endif
     work();
     for (auto& t : threads) t.join();
     for (auto& j : jobs) {

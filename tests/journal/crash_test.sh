@@ -17,6 +17,7 @@ start=${EPOCHREALTIME/[.,]/}
 span_ms=$(( (${EPOCHREALTIME/[.,]/} - start) * 3 / 2000 + 1 ))
 echo "two readings take $((span_ms * 2 / 3)) ms here: kills within $span_ms ms of each start"
 RANDOM=20
+exported=0
 hot=0  # kills that left a transaction half-written: its rollback journal beside the file
 for i in $(seq -w "$kills"); do
   "$tarot" --headless --size 90x160 --data data --script loop.txt > /dev/null 2> run.err &
@@ -26,6 +27,10 @@ for i in $(seq -w "$kills"); do
   kill -KILL "$pid" 2> /dev/null || true
   wait "$pid" 2> /dev/null || true
   [ -s data/journal.sqlite-journal ] && hot=$((hot + 1))
+  # A kill before the very first run had made its file leaves nothing to export yet; once a journal has
+  # been there, it must stay.
+  [ "$exported" = 0 ] && [ ! -e data/journal.sqlite ] && continue
+  exported=$((exported + 1))
   if ! "$tarot" --data data --export-journal "exports/$i.json" > /dev/null 2> export.err || [ -s export.err ]; then
     echo "after kill $i the journal did not export cleanly:"
     cat export.err

@@ -10,10 +10,9 @@
 //   not_isolated   from a server without the isolation headers: the programs without threads
 //   first_entry    the page as its tab's first entry: Back on the top menu changes nothing; every Back
 //                  below it reaches the app, after leaving the page and coming back, and after a reload
-//   lost_context   the WebGL context that the page made first is the program's, as it asked for it; lost
-//                  and restored on the about page: the same picture again, taps that still reach the app,
-//                  no warnings of the lost context's objects; the art composed on the worker thread, as
-//                  users get it
+//   lost_context   the page's splash gone once the program draws; the WebGL context lost and restored on
+//                  the about page: the same picture again, taps that still reach the app, no warnings of
+//                  the lost context's objects; the art composed on the worker thread, as users get it
 //   growth         a picked card's growth on WebGL, its art composed on the worker thread: every frame of
 //                  it presented, the card larger in each (its timing is measured in bench/web_figures.mjs)
 //   showcase       a desktop viewport: the thirteen screens by Enter, typed text on the keyword screen,
@@ -463,16 +462,6 @@ const suites = {
     const s = await app_session(browser, base, phone, '?seed=' + seed);
     const worker = await s.page.evaluate(() => performance.getEntriesByType('resource').some((r) => r.name.endsWith('/tarot.worker.js')));
     if (!worker) fail('the page started no worker thread (tarot.worker.js was never loaded)');
-    // The page makes the WebGL context before the program downloads: it must be the one the program
-    // draws with, made with every attribute the program's renderer asks for, which WebGL would otherwise
-    // ignore without a word.
-    const made = await s.page.evaluate(() => {
-      const asked = GL.currentContext.attributes, got = Module.ctx.getContextAttributes();
-      if (Module.ctx !== document.getElementById('canvas').getContext('webgl')) return 'the program draws with a context of its own';
-      const off = ['alpha', 'depth', 'stencil', 'antialias'].filter((k) => got[k] !== asked[k]);
-      return off.length ? `the page's context differs from the program's request in ${off.join(', ')}` : '';
-    });
-    if (made) fail(made);
     if (!(await s.page.evaluate(() => document.getElementById('splash').hidden))) fail('the splash still covers the program');
     await s.tap(360, 910);  // ПРОЧИТАТЬ ПРО КАРТЫ ТАРО
     await s.drag(360, 900, 700);
