@@ -45,7 +45,9 @@ for program in "$@"; do
   env -u SDL_VIDEODRIVER SDL_RENDER_DRIVER=software TAROT_DATA_DIR="$work/$name-data" \
     ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0" "$program" > "$work/$name.log" 2>&1 &
   app_pid=$!
-  window=$(timeout 30 xdotool search --sync --onlyvisible --pid "$app_pid" | head -1 || true)
+  # Found by its class, the program's own name, as the real-window test finds it: on fresh machines the
+  # search by _NET_WM_PID missed a window that was up and named (only one program runs on this display).
+  window=$(timeout 30 xdotool search --sync --onlyvisible --class "^$name\$" | head -1 || true)
   if [ -z "$window" ]; then
     # What is needed to tell a program that never started from one whose window the manager never mapped.
     echo "window size: $name opened no window"
