@@ -191,6 +191,19 @@ struct surface_deleter {
 };
 using surface_ptr = std::unique_ptr<SDL_Surface, surface_deleter>;
 
+// The SVG text fitted into w x h keeping its proportions, as SDL_image's IMG_LoadSizedSVG_RW draws it,
+// pixel for pixel: RGBA32, its sides the fitted ones rounded up. It is drawn in `bands` of rows side by
+// side, or when 0 in as many as its size and the helper threads suit. nullptr when nanosvg finds no
+// picture in the text.
+surface_ptr rasterise_svg_text(const std::string& text, int w, int h, int bands = 0);
+
+// Threads besides this one that may help with a piece of work: none in the browser, where a new thread
+// waits for the page's own turn to start, which a join would never give.
+int helper_threads();
+// work(0) to work(count - 1), on this thread and up to `helpers` others; this one takes on what threads
+// that could not start would have done. Returns when all are done.
+void side_by_side(std::size_t count, std::size_t helpers, const std::function<void(std::size_t)>& work);
+
 // Gives the font of the font table at its pixel size times scale, owned by the caller of compose_frame;
 // nullptr when the font is not defined.
 using font_source = std::function<TTF_Font*(int font, double scale)>;

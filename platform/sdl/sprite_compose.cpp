@@ -3,8 +3,6 @@
 // main thread (prepare_frame); rasterising and laying over, the costly part, on any (compose).
 #include "sdl_internal.hpp"
 
-#include <SDL_image.h>
-
 #include <algorithm>
 #include <cmath>
 #include <memory>
@@ -50,15 +48,8 @@ void over(SDL_Surface* dst, SDL_Surface* layer, int x, int y) {
 }
 
 surface_ptr rasterise_svg(const svg_file& f, int w, int h) {
-    SDL_RWops* rw = SDL_RWFromConstMem(f.text->data(), static_cast<int>(f.text->size()));
-    surface_ptr s(rw ? IMG_LoadSizedSVG_RW(rw, w, h) : nullptr);
-    if (rw) SDL_RWclose(rw);
-    if (!s) throw std::runtime_error("cannot parse SVG " + f.path + ": " + IMG_GetError());
-    // Kept pictures are read by two threads; converting one would write its blit map.
-    if (s->format->format != SDL_PIXELFORMAT_RGBA32) {
-        s.reset(SDL_ConvertSurfaceFormat(s.get(), SDL_PIXELFORMAT_RGBA32, 0));
-        if (!s) throw std::runtime_error("cannot convert SVG " + f.path + ": " + SDL_GetError());
-    }
+    surface_ptr s = rasterise_svg_text(*f.text, w, h);
+    if (!s) throw std::runtime_error("cannot parse SVG " + f.path + ": no picture in it");
     return s;
 }
 

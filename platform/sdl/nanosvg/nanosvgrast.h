@@ -66,6 +66,16 @@ NSVG_EXPORT void nsvgRasterize(NSVGrasterizer* r,
 				               NSVGimage* image, float tx, float ty, float scale,
 				               unsigned char* dst, int w, int h, int stride);
 
+// Altered: the image in horizontal bands, which may be made at once on threads of their own, each with its
+// own rasterizer. nsvgRasterizeRows draws the rows row0 to row1 - 1 (premultiplied, then divided back);
+// nsvgDefringeRows then colours their transparent pixels from their neighbours, which must all have been
+// drawn. The two for every band give what nsvgRasterize gives, bit for bit: the edges are walked from the
+// top of each shape as there, and only the filling is kept to the band.
+NSVG_EXPORT void nsvgRasterizeRows(NSVGrasterizer* r,
+				               NSVGimage* image, float tx, float ty, float scale,
+				               unsigned char* dst, int w, int h, int stride, int row0, int row1);
+NSVG_EXPORT void nsvgDefringeRows(unsigned char* dst, int w, int h, int stride, int row0, int row1);
+
 // Deletes rasterizer context.
 NSVG_EXPORT void nsvgDeleteRasterizer(NSVGrasterizer*);
 
@@ -1121,16 +1131,23 @@ static void nsvg__scanlineSolid(unsigned char* dst, int count, unsigned char* co
 	}
 }
 
-static void nsvg__rasterizeSortedEdges(NSVGrasterizer *r, float tx, float ty, float scale, NSVGcachedPaint* cache, char fillRule)
+static void nsvg__rasterizeSortedEdges(NSVGrasterizer *r, float tx, float ty, float scale, NSVGcachedPaint* cache, char fillRule,
+				       int row0, int row1)
 {
 	NSVGactiveEdge *active = NULL;
 	int y, s;
 	int e = 0;
 	int maxWeight = (255 / NSVG__SUBSAMPLES);  // weight per vertical scanline
 	int xmin, xmax;
+	int first = 0;
 
-	for (y = 0; y < r->height; y++) {
-		memset(r->scanline, 0, r->width);
+	// Altered: rows above the first edge have nothing to walk or fill, and none below the last one.
+	if (r->nedges > 0 && r->edges[0].y0 > 0 && r->edges[0].y0 < (float)r->height * NSVG__SUBSAMPLES)
+		first = (int)(r->edges[0].y0 / NSVG__SUBSAMPLES) - 1;
+	if (first < 0) first = 0;
+	for (y = first; y < r->height && y < row1 && (active != NULL || e < r->nedges); y++) {
+		int filled = y >= row0;
+		if (filled) memset(r->scanline, 0, r->width);
 		xmin = r->width;
 		xmax = 0;
 		for (s = 0; s < NSVG__SUBSAMPLES; ++s) {
@@ -1196,10 +1213,11 @@ static void nsvg__rasterizeSortedEdges(NSVGrasterizer *r, float tx, float ty, fl
 			}
 
 			// now process all active edges in non-zero fashion
-			if (active != NULL)
+			if (active != NULL && filled)
 				nsvg__fillActiveEdges(r->scanline, r->width, active, maxWeight, &xmin, &xmax, fillRule);
 		}
 		// Blit
+		if (!filled) continue;
 		if (xmin < 0) xmin = 0;
 		if (xmax > r->width-1) xmax = r->width-1;
 		if (xmin <= xmax) {
@@ -1209,12 +1227,12 @@ static void nsvg__rasterizeSortedEdges(NSVGrasterizer *r, float tx, float ty, fl
 
 }
 
-static void nsvg__unpremultiplyAlpha(unsigned char* image, int w, int h, int stride)
+static void nsvg__unpremultiplyAlpha(unsigned char* image, int w, int stride, int row0, int row1)
 {
 	int x,y;
 
 	// Unpremultiply
-	for (y = 0; y < h; y++) {
+	for (y = row0; y < row1; y++) {
 		unsigned char *row = &image[y*stride];
 		for (x = 0; x < w; x++) {
 			int r = row[0], g = row[1], b = row[2], a = row[3];
@@ -1226,9 +1244,15 @@ static void nsvg__unpremultiplyAlpha(unsigned char* image, int w, int h, int str
 			row += 4;
 		}
 	}
+}
+
+// Altered: apart from the division above, so that each band is divided before its neighbours read it.
+NSVG_EXPORT void nsvgDefringeRows(unsigned char* image, int w, int h, int stride, int row0, int row1)
+{
+	int x,y;
 
 	// Defringe
-	for (y = 0; y < h; y++) {
+	for (y = row0; y < row1; y++) {
 		unsigned char *row = &image[y*stride];
 		for (x = 0; x < w; x++) {
 			int r = 0, g = 0, b = 0, a = row[3], n = 0;
@@ -1375,6 +1399,14 @@ NSVG_EXPORT void nsvgRasterize(NSVGrasterizer* r,
 				   NSVGimage* image, float tx, float ty, float scale,
 				   unsigned char* dst, int w, int h, int stride)
 {
+	nsvgRasterizeRows(r, image, tx, ty, scale, dst, w, h, stride, 0, h);
+	nsvgDefringeRows(dst, w, h, stride, 0, h);
+}
+
+NSVG_EXPORT void nsvgRasterizeRows(NSVGrasterizer* r,
+				   NSVGimage* image, float tx, float ty, float scale,
+				   unsigned char* dst, int w, int h, int stride, int row0, int row1)
+{
 	NSVGshape *shape = NULL;
 	NSVGedge *e = NULL;
 	NSVGcachedPaint cache;
@@ -1391,7 +1423,9 @@ NSVG_EXPORT void nsvgRasterize(NSVGrasterizer* r,
 		if (r->scanline == NULL) return;
 	}
 
-	for (i = 0; i < h; i++)
+	if (row0 < 0) row0 = 0;
+	if (row1 > h) row1 = h;
+	for (i = row0; i < row1; i++)
 		memset(&dst[i*stride], 0, w*4);
 
 	for (shape = image->shapes; shape != NULL; shape = shape->next) {
@@ -1421,7 +1455,7 @@ NSVG_EXPORT void nsvgRasterize(NSVGrasterizer* r,
 			// now, traverse the scanlines and find the intersections on each scanline, use non-zero rule
 			nsvg__initPaint(&cache, &shape->fill, shape->opacity);
 
-			nsvg__rasterizeSortedEdges(r, tx,ty,scale, &cache, shape->fillRule);
+			nsvg__rasterizeSortedEdges(r, tx,ty,scale, &cache, shape->fillRule, row0, row1);
 		}
 		if (shape->stroke.type != NSVG_PAINT_NONE && (shape->strokeWidth * scale) > 0.01f) {
 			nsvg__resetPool(r);
@@ -1448,11 +1482,11 @@ NSVG_EXPORT void nsvgRasterize(NSVGrasterizer* r,
 			// now, traverse the scanlines and find the intersections on each scanline, use non-zero rule
 			nsvg__initPaint(&cache, &shape->stroke, shape->opacity);
 
-			nsvg__rasterizeSortedEdges(r, tx,ty,scale, &cache, NSVG_FILLRULE_NONZERO);
+			nsvg__rasterizeSortedEdges(r, tx,ty,scale, &cache, NSVG_FILLRULE_NONZERO, row0, row1);
 		}
 	}
 
-	nsvg__unpremultiplyAlpha(dst, w, h, stride);
+	nsvg__unpremultiplyAlpha(dst, w, stride, row0, row1);
 
 	r->bitmap = NULL;
 	r->width = 0;
