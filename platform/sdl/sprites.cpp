@@ -177,7 +177,7 @@ sdl_backend::impl::level_rec& sdl_backend::impl::composed_level(sprite_rec& r, i
     slot.used = frames_shown;
     if (slot.tex || slot.pixels) return slot;
     try {
-        fill_level(slot, r, make_ready(compose(prepare(r, frame, level), layers), soft, r.def.name));
+        fill_level(slot, r, compose_level(prepare(r, frame, level), layers, soft));
     } catch (...) {
         r.levels.erase(level_key(frame, level));
         throw;
@@ -217,7 +217,7 @@ void sdl_backend::impl::compose_missing(const std::vector<canvas_call>& calls) {
     if (jobs.size() < 2) return;  // composed as it is drawn, as ever
     side_by_side(jobs.size(), static_cast<std::size_t>(helper_threads()), [&](std::size_t i) {
         try {
-            jobs[i].done = make_ready(compose(jobs[i].job, layers), soft, jobs[i].job.name);
+            jobs[i].done = compose_level(jobs[i].job, layers, soft);
         } catch (...) {
             jobs[i].failed = std::current_exception();
         }

@@ -54,7 +54,9 @@ void side_by_side(std::size_t count, std::size_t helpers, const std::function<vo
     for (auto& t : threads) t.join();
 }
 
-surface_ptr rasterise_svg_text(const std::string& text, int w, int h, int bands) {
+surface_ptr rasterise_svg_text(const std::string& text, int w, int h, Uint32 format, int bands) {
+    if (format != SDL_PIXELFORMAT_RGBA32 && format != SDL_PIXELFORMAT_ARGB8888)
+        throw std::invalid_argument("SVG pictures are drawn in RGBA32 or ARGB8888");
     std::string input = text;  // nanosvg's parser writes into its input
     std::unique_ptr<NSVGimage, image_deleter> image(nsvgParse(input.data(), "px", 96.0f));
     if (!image || image->width <= 0.0f || image->height <= 0.0f) return nullptr;
@@ -68,8 +70,7 @@ surface_ptr rasterise_svg_text(const std::string& text, int w, int h, int bands)
     else if (h > 0)
         scale = scale_y;
     surface_ptr s(SDL_CreateRGBSurfaceWithFormat(0, static_cast<int>(SDL_ceilf(image->width * scale)),
-                                                 static_cast<int>(SDL_ceilf(image->height * scale)), 32,
-                                                 SDL_PIXELFORMAT_RGBA32));
+                                                 static_cast<int>(SDL_ceilf(image->height * scale)), 32, format));
     if (!s) throw std::runtime_error(std::string("cannot make an SVG picture: ") + SDL_GetError());
     auto* px = static_cast<unsigned char*>(s->pixels);
     const long long area = static_cast<long long>(s->w) * s->h;
@@ -82,6 +83,10 @@ surface_ptr rasterise_svg_text(const std::string& text, int w, int h, int bands)
         y0 = static_cast<int>(static_cast<long long>(s->h) * static_cast<long long>(band) / bands);
         y1 = static_cast<int>(static_cast<long long>(s->h) * static_cast<long long>(band + 1) / bands);
     };
+    // nanosvg's bytes are red, green, blue, alpha: RGBA32's own. ARGB8888 holds blue first, and is made
+    // from them in place as each band is drawn; defringing works out each channel alike.
+    static_assert(SDL_BYTEORDER == SDL_LIL_ENDIAN, "RGBA32 is read as red in the low byte");
+    const bool blue_first = format == SDL_PIXELFORMAT_ARGB8888;
     // Every band is drawn and divided back before any is defringed, which reads the rows beside it.
     std::atomic<bool> failed{false};
     side_by_side(bands, static_cast<std::size_t>(helpers), [&](std::size_t band) {
@@ -93,6 +98,12 @@ surface_ptr rasterise_svg_text(const std::string& text, int w, int h, int bands)
         int y0 = 0, y1 = 0;
         rows(band, y0, y1);
         nsvgRasterizeRows(r.get(), image.get(), 0.0f, 0.0f, scale, px, s->w, s->h, s->pitch, y0, y1);
+        if (!blue_first) return;
+        for (int y = y0; y < y1; ++y) {
+            auto* p = reinterpret_cast<Uint32*>(px + static_cast<std::ptrdiff_t>(y) * s->pitch);
+            for (int x = 0; x < s->w; ++x)
+                p[x] = (p[x] & 0xFF00FF00u) | (p[x] & 0xFFu) << 16 | (p[x] >> 16 & 0xFFu);
+        }
     });
     if (failed) throw std::runtime_error("cannot draw an SVG picture: out of memory");
     side_by_side(bands, static_cast<std::size_t>(helpers), [&](std::size_t band) {

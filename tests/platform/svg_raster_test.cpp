@@ -1,5 +1,6 @@
 // Our SVG pictures against SDL_image's: the same nanosvg, drawn in bands of rows side by side, must give
-// IMG_LoadSizedSVG_RW's pixels byte for byte, whatever the number of bands.
+// IMG_LoadSizedSVG_RW's pixels byte for byte, whatever the number of bands, and in the software canvas's
+// ARGB8888 what SDL's conversion makes of them.
 #include "sdl_internal.hpp"
 
 #include <SDL.h>
@@ -42,14 +43,16 @@ int differing_rows(const SDL_Surface& a, const SDL_Surface& b, int& first) {
     return n;
 }
 
-void expect_same(const std::string& name, const std::string& text, int w, int h, int bands) {
+void expect_same(const std::string& name, const std::string& text, int w, int h, int bands,
+                 Uint32 format = SDL_PIXELFORMAT_RGBA32) {
     SCOPED_TRACE(name + " at " + std::to_string(w) + "x" + std::to_string(h) + " in " + std::to_string(bands) +
-                 " bands");
-    const surface_ptr want = sdl_image(text, w, h);
-    const surface_ptr got = rasterise_svg_text(text, w, h, bands);
+                 " bands, " + SDL_GetPixelFormatName(format));
+    surface_ptr want = sdl_image(text, w, h);
+    const surface_ptr got = rasterise_svg_text(text, w, h, format, bands);
     ASSERT_EQ(!want, !got);
     if (!want) return;
-    ASSERT_EQ(got->format->format, static_cast<Uint32>(SDL_PIXELFORMAT_RGBA32));
+    if (format != want->format->format) want.reset(SDL_ConvertSurfaceFormat(want.get(), format, 0));
+    ASSERT_EQ(got->format->format, format);
     ASSERT_EQ(got->w, want->w);
     ASSERT_EQ(got->h, want->h);
     int first = 0;
@@ -74,13 +77,15 @@ TEST(svg_raster, bands_of_large_pictures_join_without_a_seam) {
     struct picture {
         const char* file;
         int w, h, bands;
+        Uint32 format;
     };
     // The background at 2x, by the threads there are and in many thin bands; a face and its border at
     // the enlarged size, with bands that start inside their shapes' curves; the logo in bands of one row.
-    const picture pictures[] = {{"fon.svg", 1440, 2560, 0},     {"fon.svg", 720, 1280, 97},
-                                {"cards/07.svg", 588, 1001, 9}, {"cards/frame.svg", 588, 1001, 13},
-                                {"logo.svg", 360, 350, 350},    {"back.svg", 196, 334, 1000}};
-    for (const auto& p : pictures) expect_same(p.file, read(assets + p.file), p.w, p.h, p.bands);
+    constexpr Uint32 rgba = SDL_PIXELFORMAT_RGBA32, argb = SDL_PIXELFORMAT_ARGB8888;
+    const picture pictures[] = {{"fon.svg", 1440, 2560, 0, argb},     {"fon.svg", 720, 1280, 97, rgba},
+                                {"cards/07.svg", 588, 1001, 9, rgba}, {"cards/frame.svg", 588, 1001, 13, argb},
+                                {"logo.svg", 360, 350, 350, argb},    {"back.svg", 196, 334, 1000, rgba}};
+    for (const auto& p : pictures) expect_same(p.file, read(assets + p.file), p.w, p.h, p.bands, p.format);
 }
 
 TEST(svg_raster, text_that_is_no_picture_gives_none_as_sdl_image_does) {
