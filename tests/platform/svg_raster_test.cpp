@@ -18,7 +18,9 @@ using platform::sdl::detail::surface_ptr;
 
 surface_ptr sdl_image(const std::string& text, int w, int h) {
     SDL_RWops* rw = SDL_RWFromConstMem(text.data(), static_cast<int>(text.size()));
-    return surface_ptr(rw ? IMG_LoadSizedSVG_RW(rw, w, h) : nullptr);
+    surface_ptr s(rw ? IMG_LoadSizedSVG_RW(rw, w, h) : nullptr);
+    if (rw) SDL_RWclose(rw);
+    return s;
 }
 
 std::string read(const std::filesystem::path& path) {
@@ -88,11 +90,20 @@ TEST(svg_raster, bands_of_large_pictures_join_without_a_seam) {
     for (const auto& p : pictures) expect_same(p.file, read(assets + p.file), p.w, p.h, p.bands, p.format);
 }
 
-TEST(svg_raster, text_that_is_no_picture_gives_none_as_sdl_image_does) {
+// SDL_image gives no picture for these too (and keeps what it parsed of the sizeless one, which a leak
+// check would count against us).
+TEST(svg_raster, text_that_is_no_picture_gives_none) {
     const std::string cases[] = {
         "",
         "not an svg at all",
-        "<svg xmlns=\"http://www.w3.org/2000/svg\"></svg>",             // no size
+        "<svg xmlns=\"http://www.w3.org/2000/svg\"></svg>",  // no size
+        "<svg width=\"0\" height=\"10\"></svg>",
+    };
+    for (const std::string& text : cases) EXPECT_FALSE(rasterise_svg_text(text, 40, 40)) << text;
+}
+
+TEST(svg_raster, odd_pictures_are_drawn_as_sdl_image_draws_them) {
+    const std::string cases[] = {
         "<svg width=\"10\" height=\"10\"><rect width=\"4\" height=\"",  // cut short
         "<svg width=\"10\" height=\"10\"><path d=\"M 1e38 1e38 L -1e38 5 Z\" fill=\"#fff\"/></svg>",
         "<svg width=\"10\" height=\"10\"><circle cx=\"nan\" cy=\"5\" r=\"3\"/></svg>",
