@@ -25,8 +25,25 @@ struct rasterizer_deleter {
 };
 
 // A band is worth a thread of its own from about this many pixels; fewer rows than this are not split.
-constexpr long long band_pixels = 256LL * 1024;
-constexpr int band_rows = 64;
+constexpr long long band_pixels = 64LL * 1024;
+constexpr int band_rows = 32;
+
+// A surface whose pixels nothing has touched yet. SDL clears a new surface on the thread that makes it,
+// and fresh memory costs a page fault per 4 KB at first touch: at 2x the background's 14.7 MB are some
+// 3600 of them, about 9 ms on one thread. nanosvg clears each band's rows itself, so the bands fault their
+// own pages side by side. The pixels are SDL's own kind (SIMD-aligned), handed to the surface to free.
+surface_ptr untouched_surface(int w, int h, Uint32 format) {
+    const std::size_t bytes = static_cast<std::size_t>(w) * static_cast<std::size_t>(h) * 4;
+    void* pixels = SDL_SIMDAlloc(bytes);
+    if (!pixels) throw std::runtime_error("cannot make an SVG picture: out of memory");
+    surface_ptr s(SDL_CreateRGBSurfaceWithFormatFrom(pixels, w, h, 32, w * 4, format));
+    if (!s) {
+        SDL_SIMDFree(pixels);
+        throw std::runtime_error(std::string("cannot make an SVG picture: ") + SDL_GetError());
+    }
+    s->flags = (s->flags & ~static_cast<Uint32>(SDL_PREALLOC)) | SDL_SIMD_ALIGNED;
+    return s;
+}
 
 }  // namespace
 
@@ -69,9 +86,8 @@ surface_ptr rasterise_svg_text(const std::string& text, int w, int h, Uint32 for
         scale = scale_x;
     else if (h > 0)
         scale = scale_y;
-    surface_ptr s(SDL_CreateRGBSurfaceWithFormat(0, static_cast<int>(SDL_ceilf(image->width * scale)),
-                                                 static_cast<int>(SDL_ceilf(image->height * scale)), 32, format));
-    if (!s) throw std::runtime_error(std::string("cannot make an SVG picture: ") + SDL_GetError());
+    surface_ptr s = untouched_surface(static_cast<int>(SDL_ceilf(image->width * scale)),
+                                      static_cast<int>(SDL_ceilf(image->height * scale)), format);
     auto* px = static_cast<unsigned char*>(s->pixels);
     const long long area = static_cast<long long>(s->w) * s->h;
     const int helpers = helper_threads();
