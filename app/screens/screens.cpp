@@ -2,6 +2,7 @@
 
 #include "globals.hpp"
 #include "journal/app_journal.hpp"
+#include "journal/warm_up.hpp"
 #include "screens/dnevnik.hpp"
 #include "screens/galereya.hpp"
 #include "screens/karta_dnya.hpp"
@@ -20,6 +21,10 @@ void add_screens(platform::runtime& r) {
     r.set_globals(describe_globals);
     // The journal opens as the app starts, before its first frame, and what it has to tell (a file set
     // aside, a save that failed) is shown on the frame after it happens, whichever screen is up.
+#ifdef TAROT_WEB_PAGE
+    // In the page all of that runs on its one thread: SQLite's code is first run in short pieces.
+    for (auto& piece : journal::warm_up_pieces()) r.before_next_frame(std::move(piece));
+#endif
     r.before_next_frame(open_journal);
     r.each_frame([&r] {
         for (const std::string& message : the_journal().take_messages()) r.gfx().show_message(message);

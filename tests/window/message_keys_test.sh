@@ -5,6 +5,7 @@
 #   message_keys_test.sh SHOWCASE_BINARY
 set -euo pipefail
 showcase=$(realpath "$1")
+. "$(dirname "$0")/window_manager.sh"
 work=$(mktemp -d "${TMPDIR:-/tmp}/tarot_message_keys.XXXXXX")
 xvfb_pid= wm_pid= app_pid=
 stop_x() {
@@ -49,9 +50,7 @@ for manager in none openbox; do
   read -r -t 10 display <&3 || { echo "message keys: Xvfb did not start"; exit 1; }
   export DISPLAY=:$display
   if [ "$manager" = openbox ]; then
-    HOME=$work openbox > wm.log 2>&1 &
-    wm_pid=$!
-    for _ in $(seq 100); do xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' && break; sleep 0.1; done
+    start_window_manager "$work" || exit 1
   fi
   rm -f frames.log
   env -u SDL_VIDEODRIVER SDL_RENDER_DRIVER=software TAROT_FRAME_LOG=$work/frames.log \

@@ -17,15 +17,8 @@ cleanup() {
   rm -rf "$work"
 }
 trap cleanup EXIT
-HOME=$work openbox > "$work/wm.log" 2>&1 &
-wm_pid=$!
-wm_ready=0
-for _ in $(seq 100); do
-  xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' && { wm_ready=1; break; }
-  sleep 0.1
-done
-# Without a manager no window is ever framed: say so rather than blame the programs.
-[ "$wm_ready" = 1 ] || { echo "window size: Openbox did not start"; cat "$work/wm.log"; exit 1; }
+. "$(dirname "$0")/window_manager.sh"
+start_window_manager "$work" || exit 1
 
 # The window's own area and its frame's extents: "x y w h left right top bottom", or nothing yet.
 framed() {
