@@ -7,6 +7,11 @@ import {join} from 'node:path';
 import {fail, seed, session} from './browser.mjs';
 import {expect_same, out, phone, run, same_as_native, showcase} from './harness.mjs';
 
+// The thirteen examples, in the order Enter goes through them.
+const examples = ['r_test', 'r_test_tags', 'r_test_tags2', 'r_test_tag_image', 'r_test_tag_line', 'r_test_tag_font',
+                  'r_test_tag_outline', 'r_test_tag_halign', 'r_test_tag_other', 'r_test_keyword', 'r_test_text',
+                  'r_test_other', 'r_test_wordwrapper'];
+
 const suites = {
   async showcase(browser, base) {
     if (!showcase) fail('the showcase suite needs --showcase NATIVE_SHOWCASE');
@@ -18,6 +23,10 @@ const suites = {
     await s.stop('01');
     for (let screen = 2; screen <= 13; screen++) {
       await s.key('Enter', 13);
+      // Each Enter's screen by name: the pictures of 11 and 12 are not compared, so a lost Enter there
+      // would show only later, as another screen's picture.
+      const at = (await s.dump()).screen;
+      if (at !== examples[screen - 1]) fail(`Enter ${screen - 1} left the showcase on ${at}, not on ${examples[screen - 1]}`);
       if (screen === 10) await s.type('[red]I[white] have [red]99[white][coin]');
       await s.stop(String(screen).padStart(2, '0'));
     }
