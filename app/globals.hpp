@@ -22,6 +22,9 @@ inline int karta_perevernuta = 0;        // 1 when it lies reversed: the viewer 
 inline formatted_text* op_karti_txt = nullptr;  // the viewer's laid-out card text, owned by the viewer
 
 constexpr int gold_r = 205, gold_g = 170, gold_b = 64;
+// The text on the sky and on dark panels, and its dim form for the small print beside it: dates, a corner.
+constexpr platform::colour ivory = platform::make_colour_rgb(243, 233, 210);
+constexpr platform::colour dim_ivory = platform::make_colour_rgb(190, 180, 200);
 
 // Writes every global above and the deck, by name, for the scene dump.
 void describe_globals(platform::field_writer& out);

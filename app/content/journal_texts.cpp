@@ -11,7 +11,6 @@ namespace tarot::journal_text {
 namespace {
 
 constexpr int f_big = 1, f_norm = 0;
-constexpr platform::colour ivory = platform::make_colour_rgb(243, 233, 210);
 
 // A heading in gold, centred, over a paragraph in ivory: the empty states and the question.
 std::string page(const char* heading, const char* body) {

@@ -35,8 +35,6 @@ constexpr int page_size = 20;
 // Pages are asked for while less than this lies loaded below the screen's bottom edge: a quick drag
 // never reaches the end of what is loaded before the next page is in.
 constexpr double prefetch = 3 * 1130;
-constexpr platform::colour ivory = platform::make_colour_rgb(243, 233, 210);
-constexpr platform::colour dim_ivory = platform::make_colour_rgb(190, 180, 200);
 
 // The first line of a note, cut with an ellipsis to what fits the row; as markup that draws it as typed.
 std::string first_line(const std::string& note) {

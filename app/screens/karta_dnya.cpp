@@ -20,7 +20,6 @@ namespace {
 
 constexpr double card_y = 420, card_scale = 0.4;  // 336 x 572, from y 134 to 706
 constexpr double name_y = 730, date_y = 78, text_y = 800, text_width = 620;
-constexpr platform::colour ivory = platform::make_colour_rgb(243, 233, 210);
 
 bool description_open() { return platform::rt().exists<_opisanie_karti>(); }
 

@@ -9,6 +9,7 @@
 #include "engine/markup.hpp"
 #include "engine/render.hpp"
 #include "engine/utf8.hpp"
+#include "globals.hpp"
 #include "platform/draw.hpp"
 #include "platform/runtime.hpp"
 #include "screens/knopka.hpp"
@@ -25,8 +26,6 @@ namespace {
 
 constexpr double canvas_w = 720, canvas_h = 1280;
 constexpr double share_scale = 1.5;  // 1080 x 1920
-constexpr platform::colour dim_ivory = platform::make_colour_rgb(190, 180, 200);
-constexpr platform::colour ivory = platform::make_colour_rgb(243, 233, 210);
 constexpr double note_inset = 20;
 
 // "2027-01-05 10.00": the local date and time, in a form every file system takes.

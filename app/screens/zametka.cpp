@@ -21,7 +21,6 @@ namespace {
 constexpr double panel_x1 = 30, panel_y1 = 100, panel_x2 = 690, panel_y2 = 790;
 constexpr double field_x = 60, field_y = 225, field_w = 600, field_h = 435;
 constexpr double done_y = 725;
-constexpr platform::colour ivory = platform::make_colour_rgb(243, 233, 210);
 
 // What the keyboard typed, as the note keeps it: tabs as spaces, "\r\n" and "\r" as "\n", and no other
 // control character (a pasted text can hold any).

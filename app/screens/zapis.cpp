@@ -21,8 +21,6 @@
 namespace tarot {
 namespace {
 
-constexpr platform::colour dim_ivory = platform::make_colour_rgb(190, 180, 200);
-
 void keep_note(const std::string& text) {
     if (text == otkrytaya_zapis.note) return;
     otkrytaya_zapis.note = text;

@@ -69,14 +69,24 @@ std::string safe_name(const std::string& name) {
     return out;
 }
 
+// Kept under its name, or where that is taken (two shares within one minute) under the first free one of
+// "NAME (2).png", "NAME (3).png", ...: a picture kept before is never written over.
 share_outcome keep_png(const std::string& folder, const std::string& name, const std::string& png) {
-    const std::string path = folder + "/" + name;
+    constexpr int most_of_one_name = 999;
+    const std::size_t dot = name.rfind('.');
+    const std::string stem = name.substr(0, dot), extension = dot == std::string::npos ? "" : name.substr(dot);
     try {
-        write_file(path, png);
+        for (int n = 1; n <= most_of_one_name; ++n) {
+            const std::string path =
+                folder + "/" + (n == 1 ? name : stem + " (" + std::to_string(n) + ")" + extension);
+            if (write_new_file(path, png)) return {false, path, ""};
+        }
     } catch (const std::runtime_error& e) {
         return {false, "", e.what()};
     }
-    return {false, path, ""};
+    return {false, "",
+            "cannot write " + shown_path(folder + "/" + name) + ": " + std::to_string(most_of_one_name) +
+                " pictures of that name are there already"};
 }
 
 }  // namespace

@@ -118,4 +118,24 @@ void write_file(const std::string& path, std::string_view bytes) {
     }
 }
 
+bool write_new_file(const std::string& path, std::string_view bytes) {
+    if (path.empty()) fail(path, ENOENT);
+    const fs::path target(path);
+    std::error_code ec;
+    if (target.has_parent_path()) fs::create_directories(target.parent_path(), ec);
+    if (ec) fail(path, ec.value());
+    // O_EXCL makes the file only if the name is free, links included: the check and the taking are one.
+    const int fd = ::open(target.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    if (fd < 0 && errno == EEXIST) return false;
+    if (fd < 0) fail(path, errno);
+    ::close(fd);
+    try {
+        write_file(path, bytes);  // into a file beside it, renamed over the empty one once whole
+    } catch (...) {
+        ::unlink(target.c_str());
+        throw;
+    }
+    return true;
+}
+
 }  // namespace platform

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # A finished reading (and today's card) shared from a headless run: the picture lands whole in the --data
-# folder, 1080 x 1920, and never in the user's pictures folder; without a data folder, on a full disk, and where the file
-# cannot be written, the app says why.
+# folder, 1080 x 1920, and never in the user's pictures folder; a second one of the same minute takes a
+# name of its own; without a data folder, and where the file cannot be written, the app says why.
 #   share_runs_test.sh TAROT_BINARY WORK_DIR
 set -euo pipefail
 . "$(dirname "$0")/../support/test_folder.sh"
@@ -55,14 +55,30 @@ ls data/Таро\ КАРТА\ ДНЯ\ *\ 2027-01-05\ 10.00.png > /dev/null 2>&1 
 said=$("$tarot" --headless --script share.txt)
 grep -qF "Не удалось поделиться картинкой: no data folder" <<< "$said" || { echo "without --data: $said"; failed=1; }
 
-# A full disk (the picture's path a link to /dev/full, which every write finds full) and a folder in the
-# way: the write fails, and the app tells the reason.
-for blocker in full folder; do
-  rm -rf "$picture"
-  if [ $blocker = full ]; then ln -s /dev/full "$picture"; else mkdir "$picture"; fi
-  said=$("$tarot" --headless --data data --script share.txt)
-  reason=$([ $blocker = full ] && echo "No space left on device" || echo "cannot write")
-  grep -F "Не удалось поделиться картинкой: " <<< "$said" | grep -qF "$reason" ||
-    { echo "$blocker: $said"; failed=1; }
-done
+# A second share within the same minute (the reading with its note: another picture) keeps the first one as
+# it was and goes under the next free name; so does a third, past a link and a folder that hold the names
+# after it, and nothing is written through the link.
+second="${picture%.png} (2).png" fifth="${picture%.png} (5).png"
+echo kept > elsewhere
+ln -s "$work/elsewhere" "${picture%.png} (3).png"
+mkdir "${picture%.png} (4)".png
+{ head -n -2 share.txt; printf 'tap 150 640\nwait 2\ntext Башня рядом\nkey 8\nwait 2\ntap 360 640\nwait 2\ntap 220 800\nwait 2\n'; } > note.txt
+said=$("$tarot" --headless --data data --script note.txt)
+grep -qF "Картинка сохранена: $second" <<< "$said" || { echo "the second share of the minute: $said"; failed=1; }
+cmp -s "$picture" "$without" || { echo "the second share of the minute wrote over the first picture"; failed=1; }
+cmp -s "$second" "$with" || { echo "the second share of the minute is not its own picture"; failed=1; }
+said=$("$tarot" --headless --data data --script share.txt)
+grep -qF "Картинка сохранена: $fifth" <<< "$said" || { echo "past a link and a folder: $said"; failed=1; }
+cmp -s "$fifth" "$picture" || { echo "the share past a link and a folder is not the reading's picture"; failed=1; }
+[ "$(cat elsewhere)" = kept ] || { echo "a share wrote through a link that held its name"; failed=1; }
+
+# A write that fails (here at the size limit for files, as on a full disk) is told in the app with the
+# system's reason, and leaves no file behind.
+mkdir full
+said=$(trap '' XFSZ; ulimit -f 200; "$tarot" --headless --data full --script share.txt)
+grep -F "Не удалось поделиться картинкой: " <<< "$said" | grep -qF "cannot write" ||
+  { echo "at the size limit: $said"; failed=1; }
+grep -qF "File too large" <<< "$said" || { echo "at the size limit, not the system's reason: $said"; failed=1; }
+left=$(ls -A full | grep -v '^journal' || true)
+[ -z "$left" ] || { echo "a failed share left $left"; failed=1; }
 exit $failed
