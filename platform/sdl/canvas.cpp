@@ -141,6 +141,7 @@ void sdl_backend::impl::size_soft_canvas() {
     canvas_ph = std::max(1, static_cast<int>(std::lround(opts.canvas_h * scale)));
     const auto n = static_cast<std::size_t>(canvas_pw) * static_cast<std::size_t>(canvas_ph);
     SDL_RenderFlush(renderer);
+    forget_composite();
     for (auto& b : soft_pixels) {
         b.assign(n, 0xFF000000u);
         b.shrink_to_fit();
@@ -300,7 +301,7 @@ void sdl_backend::impl::draw_held() {
     }
     if (held.picture) {
         SDL_RenderFlush(renderer);
-        blend_sprite(soft_canvas.get(), held.picture, held.x, held.y);
+        copy_opaque(soft_canvas.get(), held.picture, held.x, held.y);
         held.picture = nullptr;
     }
 }
@@ -366,7 +367,7 @@ void sdl_backend::end_frame() {
     draw_message();
     m.draw_held();  // a frame that drew nothing at all is black
     if (!m.direct) {
-        if (!m.must_draw && m.shown_valid && m.pending == m.shown) {
+        if (!m.must_draw && !m.opts.draw_unchanged && m.shown_valid && m.pending == m.shown) {
             ++m.frames_shown;
             m.presented = false;
             return;

@@ -151,6 +151,10 @@ void copy_under_veil(SDL_Surface* dst, const SDL_Surface* src, int x, int y, SDL
 void blend_sprite(SDL_Surface* dst, const SDL_Surface* src, int x, int y, int flip = SDL_FLIP_NONE,
                   SDL_Color mod = {255, 255, 255, 255});
 
+// The opaque ARGB8888 picture src copied onto dst with its top-left corner at (x, y), inside dst's clip:
+// what blend_sprite makes of it, a row at a time by memcpy, whose stores need not read dst first.
+void copy_opaque(SDL_Surface* dst, const SDL_Surface* src, int x, int y);
+
 // The part (all of it when null) of the ARGB8888 picture src stretched onto the rectangle `to` of dst and
 // blended there, as SDL's software renderer copies such a texture in its linear scale mode with `mod` as
 // its colour and alpha modulation: through SDL's own linear stretch, into `scratch` (grown as needed).

@@ -70,6 +70,7 @@ void sdl_backend::define_sprite(int id, const sprite_def& def) {
     if (const auto old = m.sprites.find(id); old != m.sprites.end())
         for (const auto& [key, level] : old->second.levels) m.level_bytes -= level.bytes;
     m.sprites[id] = std::move(r);
+    m.forget_composite();
 }
 
 sprite_info sdl_backend::sprite(int id) {

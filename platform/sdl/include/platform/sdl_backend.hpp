@@ -37,6 +37,9 @@ struct options {
     // A frame that would draw what the last one showed is neither drawn nor presented. Benchmarks that
     // time drawing turn it off.
     bool skip_unchanged = true;
+    // With skip_unchanged, such a frame is drawn and presented all the same, from the calls it kept:
+    // benchmarks that time a screen at rest as the program draws it.
+    bool draw_unchanged = false;
 };
 
 // Empty when a window can be opened (SDL_VIDEODRIVER is set, or DISPLAY or WAYLAND_DISPLAY names a display
