@@ -543,8 +543,24 @@ const tarot_host = (() => {
     });
   }
 
+  // A WebGL context made in a worker while the program downloads: the browser's first context sets up
+  // its link to the GPU process and the GPU's own start, which the program's context, made on the page's
+  // thread, would otherwise wait for (a tenth of a second and more, with the page frozen). The worker
+  // draws nothing and ends once its context is made.
+  function warm_gpu() {
+    if (typeof OffscreenCanvas === 'undefined') return;
+    const code = "new OffscreenCanvas(1, 1).getContext('webgl'); postMessage(0);";
+    const url = URL.createObjectURL(new Blob([code], {type: 'text/javascript'}));
+    const worker = new Worker(url);
+    worker.onmessage = worker.onerror = () => {
+      worker.terminate();
+      URL.revokeObjectURL(url);
+    };
+  }
+
   host.start = async (program) => {
     say('Загрузка…');
+    warm_gpu();  // as early as can be: the GPU process may not have started yet
     // The splash first: on a slow network the program's megabytes would hold its picture back.
     await splash_shown();
     // Threads share memory, which only a cross-origin isolated page may (the server and the service
