@@ -265,12 +265,11 @@ struct sdl_backend::impl {
     // or font defined again, targets lost, a new scale) forgets it.
     struct kept_composite {
         std::vector<Uint32> pixels;
-        canvas_calls calls;  // those it holds, their text included
-        bool valid = false;
+        canvas_calls calls;  // those it holds, their text included; none: no composite
     } composite;
     std::size_t start_from_composite();
     void keep_composite(std::size_t calls);
-    void forget_composite() { composite.valid = false; }
+    void forget_composite() { composite = {}; }
     bool covers_canvas(const SDL_FRect& dst) const;
     double replay_level = 0;  // the level of the sprite call being replayed
     bool keep_sprite(canvas_call::kind k, sprite_rec& r, int id, int frame, std::initializer_list<double> v,
