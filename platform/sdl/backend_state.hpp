@@ -168,7 +168,7 @@ struct sdl_backend::impl {
     std::map<std::pair<int, int>, open_font> sized_fonts;       // (font, 64ths of a pixel) for composing sprites
     std::size_t level_bytes = 0;                                // of every composed sprite level
     // Software: a scaled sprite stretched into these before it is blended, kept while frames use it.
-    std::vector<Uint32> stretched;
+    scratch_pixels stretched;
     std::uint64_t stretched_used = 0;
 
     std::unordered_map<int, sprite_rec> sprites;

@@ -18,7 +18,7 @@ std::size_t sdl_backend::impl::cache_bytes() const {
 // this frame drew stays, so one frame that needs more than the cap does not compose everything again; the
 // logical atlases hold the metrics and stay too.
 void sdl_backend::impl::trim_caches() {
-    if (!stretched.empty() && stretched_used + 1 < frames_shown) stretched = {};  // nothing grows now
+    if (!stretched.empty() && stretched_used + 1 < frames_shown) stretched.release();  // nothing grows now
     std::size_t total = cache_bytes();
     if (total <= sdl_backend::cache_cap) return;
     struct entry {
