@@ -168,7 +168,7 @@ struct sdl_backend::impl {
     std::map<std::pair<int, int>, open_font> sized_fonts;       // (font, 64ths of a pixel) for composing sprites
     std::size_t level_bytes = 0;                                // of every composed sprite level
     // Software: a scaled sprite stretched into these before it is blended, kept while frames use it.
-    std::vector<Uint32> stretched;
+    scratch_pixels stretched;
     std::uint64_t stretched_used = 0;
 
     std::unordered_map<int, sprite_rec> sprites;
@@ -265,12 +265,11 @@ struct sdl_backend::impl {
     // or font defined again, targets lost, a new scale) forgets it.
     struct kept_composite {
         std::vector<Uint32> pixels;
-        canvas_calls calls;  // those it holds, their text included
-        bool valid = false;
+        canvas_calls calls;  // those it holds, their text included; none: no composite
     } composite;
     std::size_t start_from_composite();
     void keep_composite(std::size_t calls);
-    void forget_composite() { composite.valid = false; }
+    void forget_composite() { composite = {}; }
     bool covers_canvas(const SDL_FRect& dst) const;
     double replay_level = 0;  // the level of the sprite call being replayed
     bool keep_sprite(canvas_call::kind k, sprite_rec& r, int id, int frame, std::initializer_list<double> v,

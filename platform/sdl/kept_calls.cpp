@@ -47,7 +47,7 @@ void sdl_backend::replay_kept() {
 // The calls of the kept composite already on the canvas: all of it when the frame begins with them, else
 // none.
 std::size_t sdl_backend::impl::start_from_composite() {
-    if (!soft || !composite.valid || composite.calls.calls.empty() || records()) return 0;
+    if (!soft || composite.calls.calls.empty() || records()) return 0;
     const std::size_t n = composite.calls.calls.size();
     if (same_start(pending, composite.calls) != n) return 0;
     SDL_RenderFlush(renderer);
@@ -69,7 +69,6 @@ void sdl_backend::impl::keep_composite(std::size_t n) {
             text_end = std::max(text_end, pending.calls[i].text_at + pending.calls[i].text_len);
     composite.calls.calls.assign(pending.calls.begin(), pending.calls.begin() + static_cast<std::ptrdiff_t>(n));
     composite.calls.text.assign(pending.text, 0, text_end);
-    composite.valid = true;
 }
 
 // One kept call drawn where drawing goes now, with m.replaying set: its sprite from the level kept with it.

@@ -155,12 +155,28 @@ void blend_sprite(SDL_Surface* dst, const SDL_Surface* src, int x, int y, int fl
 // what blend_sprite makes of it, a row at a time by memcpy, whose stores need not read dst first.
 void copy_opaque(SDL_Surface* dst, const SDL_Surface* src, int x, int y);
 
+// Pixels that are written whole before they are read: grown without being cleared first, which for a
+// card stretched at 2x costs more than the stretch itself.
+struct scratch_pixels {
+    std::unique_ptr<Uint32[]> data;
+    std::size_t size = 0;
+    Uint32* at_least(std::size_t n) {
+        if (n > size) {
+            data.reset(new Uint32[n]);
+            size = n;
+        }
+        return data.get();
+    }
+    bool empty() const { return size == 0; }
+    void release() { *this = {}; }
+};
+
 // The part (all of it when null) of the ARGB8888 picture src stretched onto the rectangle `to` of dst and
 // blended there, as SDL's software renderer copies such a texture in its linear scale mode with `mod` as
 // its colour and alpha modulation: through SDL's own linear stretch, into `scratch` (grown as needed).
 // False when SDL cannot stretch it.
 bool blend_stretched(SDL_Surface* dst, SDL_Surface* src, const SDL_Rect* part, const SDL_FRect& to, SDL_Color mod,
-                     std::vector<Uint32>& scratch);
+                     scratch_pixels& scratch);
 
 // Every pixel of a 32-bit surface has full alpha (or it has no alpha).
 bool is_opaque(const SDL_Surface* s);

@@ -238,15 +238,14 @@ void copy_opaque(SDL_Surface* dst, const SDL_Surface* src, int x, int y) {
 }
 
 bool blend_stretched(SDL_Surface* dst, SDL_Surface* src, const SDL_Rect* part, const SDL_FRect& to, SDL_Color mod,
-                     std::vector<Uint32>& scratch) {
+                     scratch_pixels& scratch) {
     // Whole pixels, as SDL's software renderer takes them from a rectangle of floats.
     const SDL_Rect at{static_cast<int>(to.x), static_cast<int>(to.y), static_cast<int>(to.w),
                       static_cast<int>(to.h)};
     if (at.w <= 0 || at.h <= 0) return true;
     const auto area = static_cast<std::size_t>(at.w) * static_cast<std::size_t>(at.h);
-    if (scratch.size() < area) scratch.resize(area);
-    surface_ptr into(
-        SDL_CreateRGBSurfaceWithFormatFrom(scratch.data(), at.w, at.h, 32, at.w * 4, SDL_PIXELFORMAT_ARGB8888));
+    surface_ptr into(SDL_CreateRGBSurfaceWithFormatFrom(scratch.at_least(area), at.w, at.h, 32, at.w * 4,
+                                                        SDL_PIXELFORMAT_ARGB8888));
     SDL_Rect from = part ? *part : SDL_Rect{0, 0, src->w, src->h};
     if (!into || SDL_SoftStretchLinear(src, &from, into.get(), nullptr) != 0) return false;
     blend_sprite(dst, into.get(), at.x, at.y, SDL_FLIP_NONE, mod);
