@@ -1,16 +1,17 @@
 // Frame time of the app's screens, state by state, against a frame that draws only the background, in the
-// same run: on the SDL backend headless (the software renderer, at 720 x 1280 and at 0.8x and 1.5x of it),
+// same run: on the SDL backend headless (the software renderer, at 720 x 1280 and at 0.8x, 1.5x and 2x of it),
 // on the fake backend, where what is left is the app's and the engine's own work, and with --windowed in a
 // real window (run it under Xvfb, with SDL_RENDER_DRIVER naming the renderer), presenting included but not
 // the wait for the display's refresh. Each state is reached by playing a script from the main menu, then
-// left to run without input; every frame is timed on its own. Each state is measured in 5 repetitions (9 in
-// a window, where Mesa's threads share the machine with everything else) interleaved with the other
-// states' (round r measures every state once, each from a fresh start of the program on the same backend),
-// and each measurement right after one of the background-only frame, so that a slow spell of the machine
-// falls on both. The figures: the medians over repetitions of each one's median
-// and 99th percentile, in ms, and x_bg, the median over repetitions of the state's median over that of the
-// background-only frame measured just before it, which fails the run above 3. A script that ends before
-// its last line (the app quit) fails it too.
+// left to run without input; every frame is timed on its own, drawn from its kept calls as the program
+// would draw a frame that changed (the software canvas then starts from its kept composite). Each state is
+// measured in 5 repetitions (9 in a window, where Mesa's threads share the machine with everything else)
+// interleaved with the other states' (round r measures every state once, each from a fresh start of the program on
+// the same backend), and each measurement right after one of the background-only frame, so that a slow spell of
+// the machine falls on both. The figures: the medians over repetitions of each one's median and 99th percentile,
+// in ms, and x_bg, the median over repetitions of the state's median over that of the background-only frame
+// measured just before it, which fails the run above 3. A script that ends before its last line (the app quit)
+// fails it too.
 #include "platform/assets.hpp"
 #include "platform/draw.hpp"
 #include "platform/fake_backend.hpp"
@@ -94,6 +95,7 @@ struct target {
 const target headless_targets[] = {{"sdl", kind::sdl, 720, 1280},
                                    {"sdl_0.8x", kind::sdl, 576, 1024},
                                    {"sdl_1.5x", kind::sdl, 1080, 1920},
+                                   {"sdl_2x", kind::sdl, 1440, 2560},
                                    {"fake", kind::fake}};
 
 std::unique_ptr<platform::backend> make_backend(const target& t) {
@@ -103,7 +105,7 @@ std::unique_ptr<platform::backend> make_backend(const target& t) {
     o.output_w = t.w;
     o.output_h = t.h;
     o.art = platform::sdl::options::composing::in_line;  // screens at rest: every level composed when drawn
-    o.skip_unchanged = false;                            // a frame at rest is drawn, to be timed
+    o.draw_unchanged = true;                             // a frame at rest is drawn, to be timed
     return std::make_unique<platform::sdl::sdl_backend>(o);
 }
 

@@ -550,8 +550,42 @@ const tarot_host = (() => {
     });
   }
 
+  // A WebGL context made in a worker while the program downloads: the browser's first context sets up
+  // its link to the GPU process and the GPU's own start, which the program's context, made on the page's
+  // thread, would otherwise wait for with the page frozen (a tenth of a second, and more than half a
+  // second where the GPU process has just started). The program starts once that is done (a run
+  // dependency), so that the wait is the worker's; never more than gpu_wait_ms, should the worker not
+  // answer. The worker draws nothing and ends once its context is made.
+  const gpu_wait_ms = 3000;
+  function warm_gpu() {
+    if (typeof OffscreenCanvas === 'undefined' || params.has('software')) return Promise.resolve();
+    return new Promise((done) => {
+      const code = "new OffscreenCanvas(1, 1).getContext('webgl'); postMessage(0);";
+      const url = URL.createObjectURL(new Blob([code], {type: 'text/javascript'}));
+      let worker = null;
+      const end = () => {
+        worker?.terminate();
+        URL.revokeObjectURL(url);
+        done();
+      };
+      try {
+        worker = new Worker(url);
+        worker.onmessage = worker.onerror = end;
+      } catch (e) {
+        end();  // no worker from a blob here: the program's context goes without
+      }
+      setTimeout(end, gpu_wait_ms);
+    });
+  }
+  let gpu_warmed = Promise.resolve();
+  function wait_for_gpu() {
+    Module.addRunDependency('tarot-gpu');
+    gpu_warmed.then(() => Module.removeRunDependency('tarot-gpu'));
+  }
+
   host.start = async (program) => {
     say('Загрузка…');
+    gpu_warmed = warm_gpu();  // as early as can be: the GPU process may not have started yet
     // The splash first: on a slow network the program's megabytes would hold its picture back.
     await splash_shown();
     // Threads share memory, which only a cross-origin isolated page may (the server and the service
@@ -568,7 +602,7 @@ const tarot_host = (() => {
     if (params.has('inline_art')) env.TAROT_COMPOSING = 'inline';
     window.Module = {
       canvas,
-      preRun: [() => Object.assign(Module.ENV, env), mount],
+      preRun: [() => Object.assign(Module.ENV, env), mount, wait_for_gpu],
       print: (t) => console.log(t),
       printErr: (t) => console.error(t),
       onAbort: (what) => say('Ошибка: ' + what),

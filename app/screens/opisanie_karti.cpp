@@ -149,6 +149,12 @@ void _pokaz_karti::on_press() {
 void _pokaz_karti::on_update() {
     const double pointer = platform::rt().pointer_y();
     image_index = nmb_karti;
+    // The enlarged picture is composed while the description is read, so that a tap shows it at once
+    // rather than stretched from a smaller one.
+    if (warmed != nmb_karti) {
+        platform::rt().gfx().prepare_sprite(spr_carts, nmb_karti, enlarged_scale);
+        warmed = nmb_karti;
+    }
     if (pr == 1 && std::abs(pointer - yy) > swipe_threshold) swipe = 1;
     if (swipe == 1) y = myy + (pointer - yy);
     if (y > rest_y) y = rest_y;

@@ -26,6 +26,7 @@ struct _pokaz_karti : platform::object {
     double myy = 360;   // the column's y when the last drag ended
     int prr = 0;        // 1 while the enlarged card shows
     int prr_prov = 0;   // releases counted since the card was enlarged
+    int warmed = -1;    // the card whose enlarged picture was asked for ahead
 
     const char* type_name() const override { return "_pokaz_karti"; }
     void describe(platform::semantics& out) const override;

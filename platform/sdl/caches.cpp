@@ -5,9 +5,11 @@
 
 namespace platform::sdl {
 
-// Every composed sprite level and glyph atlas: the caches that the cap bounds.
+// Every composed sprite level and glyph atlas, and the canvas's kept composite: the caches that the cap
+// bounds. The composite is drawn every frame, so it stays and older levels make room for it.
 std::size_t sdl_backend::impl::cache_bytes() const {
-    std::size_t n = level_bytes;
+    std::size_t n = level_bytes + composite.pixels.capacity() * sizeof(Uint32);
+    if (composite.tex) n += static_cast<std::size_t>(canvas_pw) * static_cast<std::size_t>(canvas_ph) * 4;
     for (const auto& f : fonts)
         if (f) n += f->bytes();
     for (const auto& [key, e] : scaled_fonts) n += e.atlas ? e.atlas->bytes() : 0;
@@ -18,7 +20,7 @@ std::size_t sdl_backend::impl::cache_bytes() const {
 // this frame drew stays, so one frame that needs more than the cap does not compose everything again; the
 // logical atlases hold the metrics and stay too.
 void sdl_backend::impl::trim_caches() {
-    if (!stretched.empty() && stretched_used + 1 < frames_shown) stretched = {};  // nothing grows now
+    if (!stretched.empty() && stretched_used + 1 < frames_shown) stretched.release();  // nothing grows now
     std::size_t total = cache_bytes();
     if (total <= sdl_backend::cache_cap) return;
     struct entry {

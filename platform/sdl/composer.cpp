@@ -81,7 +81,7 @@ bool composer::next(job_rec& out) {
 void composer::run(job_rec& j) {
     result r{j.id, nullptr, false, {}};
     try {
-        ready_level ready = make_ready(compose(j.job, cache_), for_software_canvas_, j.job.name);
+        ready_level ready = compose_level(j.job, cache_, for_software_canvas_);
         r.pixels = std::move(ready.pixels);
         r.opaque = ready.opaque;
     } catch (const std::exception& e) {

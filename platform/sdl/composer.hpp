@@ -22,7 +22,7 @@ struct level_id {
 
 class composer {
 public:
-    // for_software_canvas: levels come ready for it (see make_ready).
+    // for_software_canvas: levels come ready for it (see compose_level).
     composer(layer_cache& cache, bool for_software_canvas);
     ~composer();  // waits for the job under way
     composer(const composer&) = delete;

@@ -151,12 +151,32 @@ void copy_under_veil(SDL_Surface* dst, const SDL_Surface* src, int x, int y, SDL
 void blend_sprite(SDL_Surface* dst, const SDL_Surface* src, int x, int y, int flip = SDL_FLIP_NONE,
                   SDL_Color mod = {255, 255, 255, 255});
 
+// The opaque ARGB8888 picture src copied onto dst with its top-left corner at (x, y), inside dst's clip:
+// what blend_sprite makes of it, a row at a time by memcpy, whose stores need not read dst first.
+void copy_opaque(SDL_Surface* dst, const SDL_Surface* src, int x, int y);
+
+// Pixels that are written whole before they are read: grown without being cleared first, which for a
+// card stretched at 2x costs more than the stretch itself.
+struct scratch_pixels {
+    std::unique_ptr<Uint32[]> data;
+    std::size_t size = 0;
+    Uint32* at_least(std::size_t n) {
+        if (n > size) {
+            data.reset(new Uint32[n]);
+            size = n;
+        }
+        return data.get();
+    }
+    bool empty() const { return size == 0; }
+    void release() { *this = {}; }
+};
+
 // The part (all of it when null) of the ARGB8888 picture src stretched onto the rectangle `to` of dst and
 // blended there, as SDL's software renderer copies such a texture in its linear scale mode with `mod` as
 // its colour and alpha modulation: through SDL's own linear stretch, into `scratch` (grown as needed).
 // False when SDL cannot stretch it.
 bool blend_stretched(SDL_Surface* dst, SDL_Surface* src, const SDL_Rect* part, const SDL_FRect& to, SDL_Color mod,
-                     std::vector<Uint32>& scratch);
+                     scratch_pixels& scratch);
 
 // Every pixel of a 32-bit surface has full alpha (or it has no alpha).
 bool is_opaque(const SDL_Surface* s);
@@ -190,6 +210,20 @@ struct surface_deleter {
     void operator()(SDL_Surface* s) const { SDL_FreeSurface(s); }
 };
 using surface_ptr = std::unique_ptr<SDL_Surface, surface_deleter>;
+
+// The SVG text fitted into w x h keeping its proportions, as SDL_image's IMG_LoadSizedSVG_RW draws it,
+// pixel for pixel, in `format` (its RGBA32, or ARGB8888), its sides the fitted ones rounded up. It is drawn in
+// `bands` of rows side by side, or when 0 in as many as its size and the helper threads suit. nullptr when nanosvg
+// finds no picture in the text.
+surface_ptr rasterise_svg_text(const std::string& text, int w, int h, Uint32 format = SDL_PIXELFORMAT_RGBA32,
+                               int bands = 0);
+
+// Threads besides this one that may help with a piece of work: none in the browser, where a new thread
+// waits for the page's own turn to start, which a join would never give.
+int helper_threads();
+// work(0) to work(count - 1), on this thread and up to `helpers` others; this one takes on what threads
+// that could not start would have done. Returns when all are done.
+void side_by_side(std::size_t count, std::size_t helpers, const std::function<void(std::size_t)>& work);
 
 // Gives the font of the font table at its pixel size times scale, owned by the caller of compose_frame;
 // nullptr when the font is not defined.
@@ -247,19 +281,19 @@ private:
 // std::runtime_error when a text layer's font is not defined. Main thread only.
 compose_job prepare_frame(const sprite_def& def, int frame, double scale, const font_source& fonts,
                           const svg_files& files);
-// Composes a prepared frame into a new RGBA32 surface: SVG layers rasterised into their boxes (through
-// `cache` for shared files), text layers laid over them in order. Any thread. Throws std::runtime_error
-// naming the file when an SVG cannot be parsed.
-surface_ptr compose(const compose_job& job, layer_cache& cache);
+// Composes a prepared frame into a new surface of `format` (RGBA32 or ARGB8888): SVG layers rasterised
+// into their boxes (through `cache` for shared files), text layers laid over them in order. Any thread.
+// Throws std::runtime_error naming the file when an SVG cannot be parsed.
+surface_ptr compose(const compose_job& job, layer_cache& cache, Uint32 format = SDL_PIXELFORMAT_RGBA32);
 
-// A composed frame made ready to be kept: for the software canvas in ARGB8888, which it is blended from by
+// A frame composed ready to be kept: for the software canvas in ARGB8888, which it is blended from by
 // hand, and whether every pixel is opaque. Any thread, so that a level composed in the background costs
-// the frame that takes it nothing more. Throws std::runtime_error naming the sprite when out of memory.
+// the frame that takes it nothing more.
 struct ready_level {
     surface_ptr pixels;
     bool opaque = false;
 };
-ready_level make_ready(surface_ptr composed, bool for_software_canvas, const std::string& name);
+ready_level compose_level(const compose_job& job, layer_cache& cache, bool for_software_canvas);
 
 // Size of a sprite of w x h at a mip level's scale, never below 1 x 1.
 inline int level_extent(int full, double scale) {

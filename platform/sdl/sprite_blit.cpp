@@ -9,6 +9,7 @@
 #include "sdl_internal.hpp"
 
 #include <algorithm>
+#include <cstring>
 #include <vector>
 
 namespace platform::sdl::detail {
@@ -219,16 +220,32 @@ void blend_sprite(SDL_Surface* dst, const SDL_Surface* src, int x, int y, int fl
     }
 }
 
+void copy_opaque(SDL_Surface* dst, const SDL_Surface* src, int x, int y) {
+    const SDL_Rect clip = dst->clip_rect;
+    const int x0 = std::max(x, clip.x), y0 = std::max(y, clip.y);
+    const int x1 = std::min(x + src->w, clip.x + clip.w), y1 = std::min(y + src->h, clip.y + clip.h);
+    if (x0 >= x1 || y0 >= y1) return;
+    const auto row_bytes = static_cast<std::size_t>(x1 - x0) * 4;
+    auto* to = static_cast<Uint8*>(dst->pixels) + y0 * dst->pitch + x0 * 4;
+    const auto* from = static_cast<const Uint8*>(src->pixels) + (y0 - y) * src->pitch + (x0 - x) * 4;
+    if (row_bytes == static_cast<std::size_t>(dst->pitch) && dst->pitch == src->pitch) {
+        // One call for the whole picture (the background over the canvas): the C library copies that
+        // much with stores that bypass the cache, and need not read the canvas first.
+        std::memcpy(to, from, row_bytes * static_cast<std::size_t>(y1 - y0));
+        return;
+    }
+    for (int row = y0; row < y1; ++row, to += dst->pitch, from += src->pitch) std::memcpy(to, from, row_bytes);
+}
+
 bool blend_stretched(SDL_Surface* dst, SDL_Surface* src, const SDL_Rect* part, const SDL_FRect& to, SDL_Color mod,
-                     std::vector<Uint32>& scratch) {
+                     scratch_pixels& scratch) {
     // Whole pixels, as SDL's software renderer takes them from a rectangle of floats.
     const SDL_Rect at{static_cast<int>(to.x), static_cast<int>(to.y), static_cast<int>(to.w),
                       static_cast<int>(to.h)};
     if (at.w <= 0 || at.h <= 0) return true;
     const auto area = static_cast<std::size_t>(at.w) * static_cast<std::size_t>(at.h);
-    if (scratch.size() < area) scratch.resize(area);
-    surface_ptr into(
-        SDL_CreateRGBSurfaceWithFormatFrom(scratch.data(), at.w, at.h, 32, at.w * 4, SDL_PIXELFORMAT_ARGB8888));
+    surface_ptr into(SDL_CreateRGBSurfaceWithFormatFrom(scratch.at_least(area), at.w, at.h, 32, at.w * 4,
+                                                        SDL_PIXELFORMAT_ARGB8888));
     SDL_Rect from = part ? *part : SDL_Rect{0, 0, src->w, src->h};
     if (!into || SDL_SoftStretchLinear(src, &from, into.get(), nullptr) != 0) return false;
     blend_sprite(dst, into.get(), at.x, at.y, SDL_FLIP_NONE, mod);

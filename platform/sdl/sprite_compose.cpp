@@ -3,8 +3,6 @@
 // main thread (prepare_frame); rasterising and laying over, the costly part, on any (compose).
 #include "sdl_internal.hpp"
 
-#include <SDL_image.h>
-
 #include <algorithm>
 #include <cmath>
 #include <memory>
@@ -20,12 +18,13 @@ int round_px(double v) { return static_cast<int>(std::lround(v)); }
 
 // Lays src over dst with its top-left corner at (x, y). Both hold straight (not premultiplied) alpha;
 // SDL_BlitSurface would multiply the colour of a half-covered pixel into a transparent one, leaving
-// dark fringes on every antialiased edge that is not over an opaque layer.
+// dark fringes on every antialiased edge that is not over an opaque layer. Every channel is worked out
+// alike, so dst may hold either order of them; alpha is the last byte in both.
 void over(SDL_Surface* dst, SDL_Surface* layer, int x, int y) {
     surface_ptr converted;
     SDL_Surface* src = layer;
-    if (src->format->format != SDL_PIXELFORMAT_RGBA32) {
-        converted.reset(SDL_ConvertSurfaceFormat(layer, SDL_PIXELFORMAT_RGBA32, 0));
+    if (src->format->format != dst->format->format) {
+        converted.reset(SDL_ConvertSurfaceFormat(layer, dst->format->format, 0));
         if (!converted) throw std::runtime_error(std::string("cannot convert a sprite layer: ") + SDL_GetError());
         src = converted.get();
     }
@@ -49,16 +48,9 @@ void over(SDL_Surface* dst, SDL_Surface* layer, int x, int y) {
     }
 }
 
-surface_ptr rasterise_svg(const svg_file& f, int w, int h) {
-    SDL_RWops* rw = SDL_RWFromConstMem(f.text->data(), static_cast<int>(f.text->size()));
-    surface_ptr s(rw ? IMG_LoadSizedSVG_RW(rw, w, h) : nullptr);
-    if (rw) SDL_RWclose(rw);
-    if (!s) throw std::runtime_error("cannot parse SVG " + f.path + ": " + IMG_GetError());
-    // Kept pictures are read by two threads; converting one would write its blit map.
-    if (s->format->format != SDL_PIXELFORMAT_RGBA32) {
-        s.reset(SDL_ConvertSurfaceFormat(s.get(), SDL_PIXELFORMAT_RGBA32, 0));
-        if (!s) throw std::runtime_error("cannot convert SVG " + f.path + ": " + SDL_GetError());
-    }
+surface_ptr rasterise_svg(const svg_file& f, int w, int h, Uint32 format) {
+    surface_ptr s = rasterise_svg_text(*f.text, w, h, format);
+    if (!s) throw std::runtime_error("cannot parse SVG " + f.path + ": no picture in it");
     return s;
 }
 
@@ -170,25 +162,64 @@ compose_job prepare_frame(const sprite_def& def, int frame, double scale, const 
     return job;
 }
 
-surface_ptr compose(const compose_job& job, layer_cache& cache) {
-    surface_ptr out(SDL_CreateRGBSurfaceWithFormat(0, job.w, job.h, 32, SDL_PIXELFORMAT_RGBA32));
+namespace {
+
+// A frame with nothing in it yet.
+surface_ptr blank(const compose_job& job, Uint32 format) {
+    surface_ptr out(SDL_CreateRGBSurfaceWithFormat(0, job.w, job.h, 32, format));
     if (!out) throw std::runtime_error("cannot compose sprite " + job.name + ": " + SDL_GetError());
     SDL_FillRect(out.get(), nullptr, 0);
-    for (const auto& l : job.layers) {
+    return out;
+}
+
+// What a picture laid over nothing leaves: itself, but with nothing of a clear pixel's colour.
+void clear_transparent(SDL_Surface* s) {
+    for (int y = 0; y < s->h; ++y) {
+        auto* p = reinterpret_cast<Uint32*>(static_cast<Uint8*>(s->pixels) + y * s->pitch);
+        for (int x = 0; x < s->w; ++x) p[x] = p[x] >> 24 ? p[x] : 0;
+    }
+}
+
+}  // namespace
+
+surface_ptr compose(const compose_job& job, layer_cache& cache, Uint32 format) {
+    // Only pictures the size of a grid's card or so are kept: many faces are composed at that size
+    // together, and a large picture would hold memory for one face at a time.
+    const auto kept = [](const compose_layer& l) {
+        const long long side = std::max(l.w, l.h);
+        return l.svg.shared && side * side <= layer_cache::largest_area;
+    };
+    surface_ptr out;
+    auto layer = job.layers.begin();
+    // A first picture that fills the frame exactly is the frame (a background, a card's own base): laid
+    // over nothing it would only be copied.
+    if (layer != job.layers.end() && layer->svg.text && !kept(*layer) && layer->x == 0 && layer->y == 0) {
+        surface_ptr first = rasterise_svg(layer->svg, layer->w, layer->h, format);
+        ++layer;
+        if (first->w == job.w && first->h == job.h) {
+            out = std::move(first);
+            clear_transparent(out.get());
+        } else {
+            out = blank(job, format);
+            over(out.get(), first.get(), 0, 0);
+        }
+    } else {
+        out = blank(job, format);
+    }
+    for (; layer != job.layers.end(); ++layer) {
+        const compose_layer& l = *layer;
         if (!l.svg.text) {
             over(out.get(), l.typeset.get(), l.x, l.y);
             continue;
         }
-        // Only pictures the size of a grid's card or so are kept: many faces are composed at that size
-        // together, and a large picture would hold memory for one face at a time.
-        const long long side = std::max(l.w, l.h);
-        if (!l.svg.shared || side * side > layer_cache::largest_area) {
-            over(out.get(), rasterise_svg(l.svg, l.w, l.h).get(), l.x, l.y);
+        if (!kept(l)) {
+            over(out.get(), rasterise_svg(l.svg, l.w, l.h, format).get(), l.x, l.y);
             continue;
         }
         auto picture = cache.find(l.svg.path, l.w, l.h);
         if (!picture) {
-            picture = std::shared_ptr<SDL_Surface>(rasterise_svg(l.svg, l.w, l.h).release(), SDL_FreeSurface);
+            picture =
+                std::shared_ptr<SDL_Surface>(rasterise_svg(l.svg, l.w, l.h, format).release(), SDL_FreeSurface);
             cache.keep(l.svg.path, l.w, l.h, picture);
         }
         over(out.get(), picture.get(), l.x, l.y);
@@ -197,16 +228,10 @@ surface_ptr compose(const compose_job& job, layer_cache& cache) {
     return out;
 }
 
-ready_level make_ready(surface_ptr composed, bool for_software_canvas, const std::string& name) {
+ready_level compose_level(const compose_job& job, layer_cache& cache, bool for_software_canvas) {
     ready_level r;
-    r.opaque = is_opaque(composed.get());
-    if (for_software_canvas) {
-        r.pixels.reset(SDL_ConvertSurfaceFormat(composed.get(), SDL_PIXELFORMAT_ARGB8888, 0));
-        if (!r.pixels)
-            throw std::runtime_error("cannot keep the pixels of sprite " + name + ": " + SDL_GetError());
-    } else {
-        r.pixels = std::move(composed);
-    }
+    r.pixels = compose(job, cache, for_software_canvas ? SDL_PIXELFORMAT_ARGB8888 : SDL_PIXELFORMAT_RGBA32);
+    r.opaque = is_opaque(r.pixels.get());
     return r;
 }
 

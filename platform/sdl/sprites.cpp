@@ -1,16 +1,13 @@
 // Sprites: composed at the scale they are drawn on screen, on a ladder of quarter octaves from s, and cached
 // up to the cap (see caches.cpp).
 #include "backend_state.hpp"
-#include "platform/stop_signal.hpp"
 
 #include <algorithm>
-#include <atomic>
 #include <cmath>
 #include <cstring>
 #include <exception>
 #include <stdexcept>
 #include <string>
-#include <thread>
 #include <unordered_set>
 
 namespace platform::sdl {
@@ -70,6 +67,7 @@ void sdl_backend::define_sprite(int id, const sprite_def& def) {
     if (const auto old = m.sprites.find(id); old != m.sprites.end())
         for (const auto& [key, level] : old->second.levels) m.level_bytes -= level.bytes;
     m.sprites[id] = std::move(r);
+    m.forget_composite();
 }
 
 sprite_info sdl_backend::sprite(int id) {
@@ -180,7 +178,7 @@ sdl_backend::impl::level_rec& sdl_backend::impl::composed_level(sprite_rec& r, i
     slot.used = frames_shown;
     if (slot.tex || slot.pixels) return slot;
     try {
-        fill_level(slot, r, make_ready(compose(prepare(r, frame, level), layers), soft, r.def.name));
+        fill_level(slot, r, compose_level(prepare(r, frame, level), layers, soft));
     } catch (...) {
         r.levels.erase(level_key(frame, level));
         throw;
@@ -218,29 +216,13 @@ void sdl_backend::impl::compose_missing(const std::vector<canvas_call>& calls) {
         jobs.push_back({&r, key, prepare(r, frame, c.level), {}, nullptr});  // typeset here: fonts are ours
     }
     if (jobs.size() < 2) return;  // composed as it is drawn, as ever
-    std::atomic<std::size_t> next{0};
-    const auto work = [&] {
-        for (std::size_t i; (i = next++) < jobs.size();) try {
-                jobs[i].done = make_ready(compose(jobs[i].job, layers), soft, jobs[i].job.name);
-            } catch (...) {
-                jobs[i].failed = std::current_exception();
-            }
-    };
-    std::vector<std::thread> threads;
-#ifndef __EMSCRIPTEN__
-    // Not in the browser: a new thread there needs the page's own turn to start, which a join would wait
-    // for forever.
-    const std::size_t helpers =
-        std::min<std::size_t>(jobs.size() - 1, std::max(1u, std::thread::hardware_concurrency()) - 1);
-    try {
-        const stop_signals_blocked main_thread_only;
-        for (std::size_t k = 0; k < helpers; ++k) threads.emplace_back(work);
-    } catch (const std::system_error&) {
-        // fewer threads, or none: this one composes the rest
-    }
-#endif
-    work();
-    for (auto& t : threads) t.join();
+    side_by_side(jobs.size(), static_cast<std::size_t>(helper_threads()), [&](std::size_t i) {
+        try {
+            jobs[i].done = compose_level(jobs[i].job, layers, soft);
+        } catch (...) {
+            jobs[i].failed = std::current_exception();
+        }
+    });
     for (auto& j : jobs) {
         if (j.failed) std::rethrow_exception(j.failed);
         level_rec& slot = j.r->levels[j.key];

@@ -237,6 +237,7 @@ bool sdl_backend::impl::read_back(target_rec& r) {
 void sdl_backend::impl::drop_targets() {
     targets.clear();
     must_draw = true;
+    forget_composite();
     unbind();
 }
 
@@ -256,6 +257,7 @@ void sdl_backend::impl::reset_device() {
         r.copy_tex.reset();
     }
     level_bytes = 0;
+    forget_composite();
     if (!soft)
         for (auto& c : canvas) c = make_canvas();
     frame_pixels_valid = false;

@@ -48,6 +48,7 @@ void sdl_backend::define_font(int id, const font_def& def) {
     m.fonts[slot] = std::make_unique<font_atlas>(m.renderer, f.get(), m.soft, measure, 1.0 / 64);
     f.release();  // the atlas owns it now
     m.font_defs[slot] = def;
+    m.forget_composite();
     for (auto it = m.sized_fonts.begin(); it != m.sized_fonts.end();) {
         if (it->first.first == id) {
             TTF_CloseFont(it->second.font);

@@ -113,7 +113,7 @@ TEST(sprite_blit, scaled_copies_blend_as_sdl_does) {
                             {"over the canvas's edge", {-60, 100, 300, 300}, {}, white}};
     const auto picture = every_alpha_and_colour();
     surface_ptr pixels(SDL_ConvertSurfaceFormat(picture.get(), SDL_PIXELFORMAT_ARGB8888, 0));
-    std::vector<Uint32> scratch;
+    platform::sdl::detail::scratch_pixels scratch;
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         auto sdls = argb(320, 320);

@@ -37,6 +37,9 @@ struct options {
     // A frame that would draw what the last one showed is neither drawn nor presented. Benchmarks that
     // time drawing turn it off.
     bool skip_unchanged = true;
+    // With skip_unchanged, such a frame is drawn and presented all the same, from the calls it kept:
+    // benchmarks that time a screen at rest as the program draws it.
+    bool draw_unchanged = false;
 };
 
 // Empty when a window can be opened (SDL_VIDEODRIVER is set, or DISPLAY or WAYLAND_DISPLAY names a display
@@ -117,7 +120,7 @@ public:
     double output_scale() const override;  // output pixels per logical pixel
     int frame_width() const;               // the drawn canvas in pixels: screenshots and pixel() have this size
     int frame_height() const;
-    // Composed sprite levels and glyph atlases. After each frame the least recently drawn of them are
+    // Composed sprite levels, glyph atlases and the software canvas's kept composite. After each frame the least recently drawn of them are
     // evicted until the total is within cache_cap, keeping what that frame drew.
     std::size_t cache_bytes() const;
     // Frames drawn and presented since start; the others drew what was already shown.
