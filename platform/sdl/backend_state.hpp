@@ -259,18 +259,18 @@ struct sdl_backend::impl {
         int x = 0, y = 0;
     } held;
     void draw_held();
-    // Software: the canvas as it stood after the first calls of a frame that the frame before had drawn
+    // The canvas as it stood after the first calls of a frame that the frame before had drawn
     // too (a screen's background, veil and logo), so that the next frame that starts with them starts from
     // one copy of it and draws only what follows. Anything that may change what those calls draw (a sprite
     // or font defined again, targets lost, a new scale) forgets it.
     struct kept_composite {
-        std::vector<Uint32> pixels;
-        canvas_calls calls;  // those it holds, their text included
-        bool valid = false;
+        std::vector<Uint32> pixels;  // software
+        texture_ptr tex;             // accelerated
+        canvas_calls calls;          // those it holds, their text included; none: no composite
     } composite;
     std::size_t start_from_composite();
     void keep_composite(std::size_t calls);
-    void forget_composite() { composite.valid = false; }
+    void forget_composite() { composite = {}; }
     bool covers_canvas(const SDL_FRect& dst) const;
     double replay_level = 0;  // the level of the sprite call being replayed
     bool keep_sprite(canvas_call::kind k, sprite_rec& r, int id, int frame, std::initializer_list<double> v,

@@ -5,9 +5,11 @@
 
 namespace platform::sdl {
 
-// Every composed sprite level and glyph atlas: the caches that the cap bounds.
+// Every composed sprite level and glyph atlas, and the canvas's kept composite: the caches that the cap
+// bounds. The composite is drawn every frame, so it stays and older levels make room for it.
 std::size_t sdl_backend::impl::cache_bytes() const {
-    std::size_t n = level_bytes;
+    std::size_t n = level_bytes + composite.pixels.capacity() * sizeof(Uint32);
+    if (composite.tex) n += static_cast<std::size_t>(canvas_pw) * static_cast<std::size_t>(canvas_ph) * 4;
     for (const auto& f : fonts)
         if (f) n += f->bytes();
     for (const auto& [key, e] : scaled_fonts) n += e.atlas ? e.atlas->bytes() : 0;

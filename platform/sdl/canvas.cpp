@@ -190,6 +190,7 @@ void sdl_backend::impl::use_output(int w, int h) {
     } else {
         canvas_pw = std::max(1, static_cast<int>(std::lround(opts.canvas_w * scale)));
         canvas_ph = std::max(1, static_cast<int>(std::lround(opts.canvas_h * scale)));
+        forget_composite();
         for (auto& c : canvas) c = make_canvas();
         frame_pixels_valid = false;
     }
@@ -205,6 +206,7 @@ sdl_backend::impl::~impl() {
     scaled_fonts.clear();  // their textures and fonts go before the renderer and SDL_ttf
     for (auto& [key, f] : sized_fonts) TTF_CloseFont(f.font);
     sized_fonts.clear();
+    forget_composite();
     for (auto& c : canvas) c.reset();
     if (renderer) SDL_DestroyRenderer(renderer);
     soft_canvas.reset();
@@ -425,12 +427,16 @@ void sdl_backend::present() {
         return;
     }
     SDL_SetRenderTarget(m.renderer, nullptr);
-    SDL_SetRenderDrawBlendMode(m.renderer, SDL_BLENDMODE_NONE);
-    SDL_SetRenderDrawColor(m.renderer, 0, 0, 0, 255);
-    SDL_RenderClear(m.renderer);
     int ow = 0, oh = 0;
     SDL_GetRendererOutputSize(m.renderer, &ow, &oh);
     const SDL_Rect dst = m.canvas_place(ow, oh);
+    // The canvas is copied over the whole of its place, so only bars leave anything to clear: on a GPU
+    // emulated by the CPU each pass over the window is a good part of the frame.
+    if (dst.x > 0 || dst.y > 0 || dst.x + dst.w < ow || dst.y + dst.h < oh) {
+        SDL_SetRenderDrawBlendMode(m.renderer, SDL_BLENDMODE_NONE);
+        SDL_SetRenderDrawColor(m.renderer, 0, 0, 0, 255);
+        SDL_RenderClear(m.renderer);
+    }
     m.draw_bars(dst);
     SDL_Texture* shown = m.canvas[static_cast<std::size_t>(m.drawing)].get();
     SDL_SetTextureScaleMode(

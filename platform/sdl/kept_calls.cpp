@@ -35,7 +35,7 @@ void sdl_backend::replay_kept() {
     // What this frame shares with the last one is likely to stay: kept once drawn, unless the composite in
     // use holds it already. One call is not worth a copy, and would split a veil from the picture under it.
     std::size_t keep_at = 0;
-    if (m.soft && m.shown_valid && !m.records())
+    if (m.shown_valid && !m.records())
         if (const std::size_t same = same_start(m.pending, m.shown); same > from && same >= 2) keep_at = same;
     for (std::size_t i = from; i < calls.size(); ++i) {
         if (keep_at && i == keep_at) m.keep_composite(i);
@@ -47,12 +47,16 @@ void sdl_backend::replay_kept() {
 // The calls of the kept composite already on the canvas: all of it when the frame begins with them, else
 // none.
 std::size_t sdl_backend::impl::start_from_composite() {
-    if (!soft || !composite.valid || composite.calls.calls.empty() || records()) return 0;
+    if (composite.calls.calls.empty() || records()) return 0;
     const std::size_t n = composite.calls.calls.size();
     if (same_start(pending, composite.calls) != n) return 0;
     SDL_RenderFlush(renderer);
-    auto& canvas_pixels = soft_pixels[static_cast<std::size_t>(drawing)];
-    std::copy(composite.pixels.begin(), composite.pixels.end(), canvas_pixels.begin());
+    if (soft) {
+        auto& canvas_pixels = soft_pixels[static_cast<std::size_t>(drawing)];
+        std::copy(composite.pixels.begin(), composite.pixels.end(), canvas_pixels.begin());
+    } else {
+        SDL_RenderCopy(renderer, composite.tex.get(), nullptr, nullptr);  // blended as none: set whole
+    }
     held = {};  // it covers the whole canvas: nothing to clear
     return n;
 }
@@ -61,15 +65,30 @@ std::size_t sdl_backend::impl::start_from_composite() {
 void sdl_backend::impl::keep_composite(std::size_t n) {
     draw_held();
     SDL_RenderFlush(renderer);
-    const auto& canvas_pixels = soft_pixels[static_cast<std::size_t>(drawing)];
-    composite.pixels.assign(canvas_pixels.begin(), canvas_pixels.end());
+    if (soft) {
+        const auto& canvas_pixels = soft_pixels[static_cast<std::size_t>(drawing)];
+        composite.pixels.assign(canvas_pixels.begin(), canvas_pixels.end());
+    } else {
+        // A copy on the GPU, where a frame's full-canvas layers (the background, a veil) are each a pass
+        // over every pixel.
+        if (!composite.tex) {
+            composite.tex.reset(SDL_CreateTexture(renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET,
+                                                  canvas_pw, canvas_ph));
+            if (!composite.tex) return;
+            SDL_SetTextureBlendMode(composite.tex.get(), SDL_BLENDMODE_NONE);
+            SDL_SetTextureScaleMode(composite.tex.get(), SDL_ScaleModeNearest);
+        }
+        SDL_Texture* canvas_tex = canvas[static_cast<std::size_t>(drawing)].get();
+        SDL_SetRenderTarget(renderer, composite.tex.get());
+        SDL_RenderCopy(renderer, canvas_tex, nullptr, nullptr);
+        SDL_SetRenderTarget(renderer, canvas_tex);
+    }
     std::size_t text_end = 0;
     for (std::size_t i = 0; i < n; ++i)
         if (pending.calls[i].type == canvas_call::kind::text)
             text_end = std::max(text_end, pending.calls[i].text_at + pending.calls[i].text_len);
     composite.calls.calls.assign(pending.calls.begin(), pending.calls.begin() + static_cast<std::ptrdiff_t>(n));
     composite.calls.text.assign(pending.text, 0, text_end);
-    composite.valid = true;
 }
 
 // One kept call drawn where drawing goes now, with m.replaying set: its sprite from the level kept with it.

@@ -243,131 +243,141 @@ TEST_F(sdl_backend_test, a_target_changed_after_it_was_drawn_shows_as_it_was) {
 // from then. Whatever changes before the end of those calls (a text of the same length, a target's pixels,
 // a sprite defined again, a veil), every frame must show what drawing it whole shows.
 TEST_F(sdl_backend_test, frames_begun_from_the_kept_composite_show_what_drawing_them_whole_shows) {
-    platform::sdl::options o;
-    o.headless = true;
-    o.canvas_w = 240, o.canvas_h = 320;
-    o.draw_unchanged = true;  // frames that change nothing are drawn too, wholly from the composite
-    platform::sdl::sdl_backend kept(o);
-    o.skip_unchanged = false;  // every call drawn as it comes
-    platform::sdl::sdl_backend whole(o);
-    platform::sdl::sdl_backend* both[] = {&kept, &whole};
-    const auto backdrop = [&](const char* fill) {
-        const std::string svg = std::string("<svg xmlns='http://www.w3.org/2000/svg' viewBox='0 0 240 320'>") +
-                                "<rect width='240' height='320' fill='" + fill + "'/></svg>";
-        platform::sprite_def d;
-        d.name = "backdrop";
-        d.width = 240, d.height = 320;
-        d.frames = {{platform::svg_layer{write(std::string("backdrop") + fill + ".svg", svg), 0, 0, 240, 320}}};
-        for (auto* b : both) b->define_sprite(1, d);
-    };
-    backdrop("#304050");
-    platform::sprite_def card;
-    card.name = "three";
-    card.width = 40, card.height = 20;
-    card.frames = {{platform::svg_layer{write("three.svg", three_colour_svg), 0, 0, 40, 20}}};
-    int target[2];
-    for (int i = 0; i < 2; ++i) {
-        both[i]->define_font(0, {"f_norm", regular_font, 30});
-        both[i]->define_sprite(2, card);
-        target[i] = both[i]->target_create(60, 30);
-        ASSERT_GE(target[i], 0);
-        both[i]->begin_frame();
-    }
-    const auto fill_target = [&](colour c) {
+    // On the software canvas the composite is pixels of ours; in a window, a texture of the renderer's.
+    setenv("SDL_VIDEODRIVER", "offscreen", 1);
+#ifdef TAROT_TEST_ASAN
+    SDL_SetHint(SDL_HINT_RENDER_DRIVER, "software");  // Mesa's GL leaks at exit, see sdl_window_test
+#endif
+    for (const bool headless : {true, false}) {
+        SCOPED_TRACE(headless ? "the software canvas" : "a window's renderer");
+        platform::sdl::options o;
+        o.headless = headless;
+        o.canvas_w = 240, o.canvas_h = 320;
+        o.output_w = 240, o.output_h = 320;
+        o.draw_unchanged = true;  // frames that change nothing are drawn too, wholly from the composite
+        platform::sdl::sdl_backend kept(o);
+        o.skip_unchanged = false;  // every call drawn as it comes
+        platform::sdl::sdl_backend whole(o);
+        platform::sdl::sdl_backend* both[] = {&kept, &whole};
+        const auto backdrop = [&](const char* fill) {
+            const std::string svg = std::string("<svg xmlns='http://www.w3.org/2000/svg' viewBox='0 0 240 320'>") +
+                                    "<rect width='240' height='320' fill='" + fill + "'/></svg>";
+            platform::sprite_def d;
+            d.name = "backdrop";
+            d.width = 240, d.height = 320;
+            d.frames = {{platform::svg_layer{
+                write(std::string("backdrop") + fill + (headless ? "h" : "w") + ".svg", svg), 0, 0, 240, 320}}};
+            for (auto* b : both) b->define_sprite(1, d);
+        };
+        backdrop("#304050");
+        platform::sprite_def card;
+        card.name = "three";
+        card.width = 40, card.height = 20;
+        card.frames = {{platform::svg_layer{write("three.svg", three_colour_svg), 0, 0, 40, 20}}};
+        int target[2];
         for (int i = 0; i < 2; ++i) {
-            ASSERT_TRUE(both[i]->target_push(target[i]));
-            both[i]->clear(c, 1);
-            both[i]->target_pop();
+            both[i]->define_font(0, {"f_norm", regular_font, 30});
+            both[i]->define_sprite(2, card);
+            target[i] = both[i]->target_create(60, 30);
+            ASSERT_GE(target[i], 0);
+            both[i]->begin_frame();
         }
-    };
-    fill_target(make_colour_rgb(0, 160, 0));
-    struct scene {
-        std::string text = "Таро";
-        double veil = 0.5, card_x = 60;
-    };
-    const auto frame_of = [&](platform::sdl::sdl_backend& b, int t, const scene& sc) {
-        b.draw_sprite(1, 0, 0, 0, 1, 1, white, 1);
-        b.fill_rect(0, 0, 240, 320, black, sc.veil);
-        b.draw_text(20, 20, sc.text, {0, white, 1, 0, 0});
-        b.draw_target(t, 20, 200, 1);
-        b.draw_sprite(2, 0, sc.card_x, 120, 1, 1, white, 1);  // what moves
-        b.end_frame();
-        b.begin_frame();
-        std::vector<unsigned> px;
-        for (int y = 0; y < 320; ++y)
-            for (int x = 0; x < 240; ++x) px.push_back(b.pixel(x, y));
-        return px;
-    };
-    struct step {
-        const char* what;
-        std::function<scene()> make;
-    } steps[] = {
-        {"the first frame", [] { return scene{}; }},
-        {"the card moved: what lies under it is kept",
-         [] {
-             return scene{"Таро", 0.5, 70};
-         }},
-        {"moved again, from the composite",
-         [] {
-             return scene{"Таро", 0.5, 80};
-         }},
-        {"a text of the same length",
-         [] {
-             return scene{"Тара", 0.5, 90};
-         }},
-        {"the composite of that text",
-         [] {
-             return scene{"Тара", 0.5, 100};
-         }},
-        {"a target drawn into again",
-         [&] {
-             fill_target(make_colour_rgb(200, 0, 0));
-             return scene{"Тара", 0.5, 110};
-         }},
-        {"moved",
-         [] {
-             return scene{"Тара", 0.5, 120};
-         }},
-        {"the backdrop defined again",
-         [&] {
-             backdrop("#a08040");
-             return scene{"Тара", 0.5, 130};
-         }},
-        {"moved",
-         [] {
-             return scene{"Тара", 0.5, 140};
-         }},
-        {"the veil lighter",
-         [] {
-             return scene{"Тара", 0.3, 150};
-         }},
-        {"moved",
-         [] {
-             return scene{"Тара", 0.3, 160};
-         }},
-        {"nothing changed",
-         [] {
-             return scene{"Тара", 0.3, 160};
-         }},
-        {"nothing changed again",
-         [] {
-             return scene{"Тара", 0.3, 160};
-         }},
-    };
-    std::vector<unsigned> last;
-    for (const auto& s : steps) {
-        SCOPED_TRACE(s.what);
-        const scene sc = s.make();
-        const auto presented = kept.frames_presented();
-        const auto from_kept = frame_of(kept, target[0], sc);
-        EXPECT_EQ(kept.frames_presented(), presented + 1);
-        const auto drawn_whole = frame_of(whole, target[1], sc);
-        EXPECT_TRUE(from_kept == drawn_whole);
-        if (std::string(s.what).starts_with("nothing"))
-            EXPECT_TRUE(drawn_whole == last);
-        else
-            EXPECT_TRUE(drawn_whole != last) << "each change shows";
-        last = drawn_whole;
+        const auto fill_target = [&](colour c) {
+            for (int i = 0; i < 2; ++i) {
+                ASSERT_TRUE(both[i]->target_push(target[i]));
+                both[i]->clear(c, 1);
+                both[i]->target_pop();
+            }
+        };
+        fill_target(make_colour_rgb(0, 160, 0));
+        struct scene {
+            std::string text = "Таро";
+            double veil = 0.5, card_x = 60;
+        };
+        const auto frame_of = [&](platform::sdl::sdl_backend& b, int t, const scene& sc) {
+            b.draw_sprite(1, 0, 0, 0, 1, 1, white, 1);
+            b.fill_rect(0, 0, 240, 320, black, sc.veil);
+            b.draw_text(20, 20, sc.text, {0, white, 1, 0, 0});
+            b.draw_target(t, 20, 200, 1);
+            b.draw_sprite(2, 0, sc.card_x, 120, 1, 1, white, 1);  // what moves
+            b.end_frame();
+            b.begin_frame();
+            std::vector<unsigned> px;
+            for (int y = 0; y < 320; ++y)
+                for (int x = 0; x < 240; ++x) px.push_back(b.pixel(x, y));
+            return px;
+        };
+        struct step {
+            const char* what;
+            std::function<scene()> make;
+        } steps[] = {
+            {"the first frame", [] { return scene{}; }},
+            {"the card moved: what lies under it is kept",
+             [] {
+                 return scene{"Таро", 0.5, 70};
+             }},
+            {"moved again, from the composite",
+             [] {
+                 return scene{"Таро", 0.5, 80};
+             }},
+            {"a text of the same length",
+             [] {
+                 return scene{"Тара", 0.5, 90};
+             }},
+            {"the composite of that text",
+             [] {
+                 return scene{"Тара", 0.5, 100};
+             }},
+            {"a target drawn into again",
+             [&] {
+                 fill_target(make_colour_rgb(200, 0, 0));
+                 return scene{"Тара", 0.5, 110};
+             }},
+            {"moved",
+             [] {
+                 return scene{"Тара", 0.5, 120};
+             }},
+            {"the backdrop defined again",
+             [&] {
+                 backdrop("#a08040");
+                 return scene{"Тара", 0.5, 130};
+             }},
+            {"moved",
+             [] {
+                 return scene{"Тара", 0.5, 140};
+             }},
+            {"the veil lighter",
+             [] {
+                 return scene{"Тара", 0.3, 150};
+             }},
+            {"moved",
+             [] {
+                 return scene{"Тара", 0.3, 160};
+             }},
+            {"nothing changed",
+             [] {
+                 return scene{"Тара", 0.3, 160};
+             }},
+            {"nothing changed again",
+             [] {
+                 return scene{"Тара", 0.3, 160};
+             }},
+        };
+        std::vector<unsigned> last;
+        for (const auto& s : steps) {
+            SCOPED_TRACE(s.what);
+            const scene sc = s.make();
+            const auto presented = kept.frames_presented();
+            const auto from_kept = frame_of(kept, target[0], sc);
+            EXPECT_EQ(kept.frames_presented(), presented + 1);
+            const auto drawn_whole = frame_of(whole, target[1], sc);
+            EXPECT_TRUE(from_kept == drawn_whole);
+            if (std::string(s.what).starts_with("nothing"))
+                EXPECT_TRUE(drawn_whole == last);
+            else
+                EXPECT_TRUE(drawn_whole != last) << "each change shows";
+            last = drawn_whole;
+        }
     }
 }
 

@@ -120,7 +120,7 @@ public:
     double output_scale() const override;  // output pixels per logical pixel
     int frame_width() const;               // the drawn canvas in pixels: screenshots and pixel() have this size
     int frame_height() const;
-    // Composed sprite levels and glyph atlases. After each frame the least recently drawn of them are
+    // Composed sprite levels, glyph atlases and the software canvas's kept composite. After each frame the least recently drawn of them are
     // evicted until the total is within cache_cap, keeping what that frame drew.
     std::size_t cache_bytes() const;
     // Frames drawn and presented since start; the others drew what was already shown.
