@@ -14,6 +14,7 @@
 #include <cstdlib>
 #include <deque>
 #include <functional>
+#include <future>
 #include <initializer_list>
 #include <map>
 #include <memory>
@@ -158,6 +159,10 @@ struct sdl_backend::impl {
     std::array<texture_ptr, 2> canvas;         // accelerated
     bool soft = false;                         // software: the canvas is soft_canvas over soft_pixels
     std::array<std::vector<Uint32>, 2> soft_pixels;
+    // The canvas not drawn first, made black beside start-up (see make_soft_canvas); after soft_pixels,
+    // so that it is waited for before they go.
+    std::future<void> other_canvas;
+    void other_canvas_ready();
     surface_ptr soft_canvas;
     Uint64 start_ticks = 0;
     std::uint64_t frames_shown = 0;  // finished frames: the headless clock

@@ -125,13 +125,33 @@ void sdl_backend::impl::make_soft_canvas() {
     canvas_pw = std::max(1, static_cast<int>(std::lround(opts.canvas_w * scale)));
     canvas_ph = std::max(1, static_cast<int>(std::lround(opts.canvas_h * scale)));
     const auto n = static_cast<std::size_t>(canvas_pw) * static_cast<std::size_t>(canvas_ph);
-    for (auto& b : soft_pixels) b.assign(n, 0xFF000000u);
+    other_canvas_ready();
+    soft_pixels[static_cast<std::size_t>(drawing)].assign(n, 0xFF000000u);
+    // The other canvas is first drawn into once the first frame is shown: a helper thread faults its pages
+    // in and blackens them meanwhile, off the way to that frame (at 2x some 3600 page faults, several ms).
+    const auto fill = [&other = soft_pixels[static_cast<std::size_t>(drawing ^ 1)], n] {
+        other.assign(n, 0xFF000000u);
+    };
+#ifdef __EMSCRIPTEN__
+    other_canvas = std::async(std::launch::deferred, fill);  // a thread there would wait for the page's turn
+#else
+    try {
+        const stop_signals_blocked main_thread_only;
+        other_canvas = std::async(std::launch::async, fill);
+    } catch (const std::system_error&) {
+        fill();
+    }
+#endif
     soft_canvas.reset(SDL_CreateRGBSurfaceWithFormatFrom(soft_pixels[static_cast<std::size_t>(drawing)].data(),
                                                          canvas_pw, canvas_ph, 32, canvas_pw * 4,
                                                          SDL_PIXELFORMAT_ARGB8888));
     if (!soft_canvas) throw std::runtime_error(std::string("cannot create the canvas: ") + SDL_GetError());
     SDL_SetSurfaceBlendMode(soft_canvas.get(), SDL_BLENDMODE_NONE);
     soft = true;
+}
+
+void sdl_backend::impl::other_canvas_ready() {
+    if (other_canvas.valid()) other_canvas.get();
 }
 
 // The software renderer draws into the one surface it was made with, so a new scale gives that surface
@@ -142,6 +162,7 @@ void sdl_backend::impl::size_soft_canvas() {
     const auto n = static_cast<std::size_t>(canvas_pw) * static_cast<std::size_t>(canvas_ph);
     SDL_RenderFlush(renderer);
     forget_composite();
+    other_canvas_ready();
     for (auto& b : soft_pixels) {
         b.assign(n, 0xFF000000u);
         b.shrink_to_fit();
@@ -420,6 +441,7 @@ void sdl_backend::present() {
     if (m.soft) {
         SDL_RenderFlush(m.renderer);
         if (m.window) m.present_soft();
+        m.other_canvas_ready();
         m.finished = m.drawing;
         m.drawing ^= 1;
         m.soft_canvas->pixels = m.soft_pixels[static_cast<std::size_t>(m.drawing)].data();
@@ -450,7 +472,10 @@ void sdl_backend::present() {
 }
 
 const Uint32* sdl_backend::impl::finished_frame() {
-    if (soft) return soft_pixels[static_cast<std::size_t>(finished)].data();
+    if (soft) {
+        other_canvas_ready();
+        return soft_pixels[static_cast<std::size_t>(finished)].data();
+    }
     if (frame_pixels_valid) return frame_pixels.data();
     frame_pixels.resize(static_cast<std::size_t>(canvas_pw) * static_cast<std::size_t>(canvas_ph));
     SDL_SetRenderTarget(renderer, canvas[static_cast<std::size_t>(finished)].get());
