@@ -298,6 +298,13 @@ const tarot_host = (() => {
     typed = box.value;
     Module.ccall('tarot_host_type', null, ['number', 'string'], [was.length - same, now.slice(same).join('')]);
   });
+  // SDL hears keys on the canvas only. A key still down as the focus leaves it (the Enter that opens a
+  // screen with the box, held past the frame that acts on it) is let go elsewhere; SDL would then think
+  // it still down and drop its next press on the canvas as a repeat. So the canvas lets its keys go as it
+  // loses the focus.
+  canvas.addEventListener('blur', () => {
+    if (window.Module && Module.calledRun) Module._tarot_host_canvas_blurred();
+  });
   // SDL takes keys on the canvas only, so the box's keys stay the box's; the ones a program answers
   // rather than the box are passed on to it, as SDL's scancodes.
   const program_keys = {Escape: 41, Tab: 43};

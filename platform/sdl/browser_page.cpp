@@ -200,6 +200,10 @@ EMSCRIPTEN_KEEPALIVE void tarot_host_key(int scancode) {
     platform::sdl::page::push_key(s, SDL_GetKeyFromScancode(s));
 }
 
+// The canvas lost the focus: the keys held down on it are let go where SDL never hears it (web/host.js
+// says why), so SDL lets them go itself.
+EMSCRIPTEN_KEEPALIVE void tarot_host_canvas_blurred() { SDL_ResetKeyboard(); }
+
 // The page has put the file the user chose at chosen_path.
 EMSCRIPTEN_KEEPALIVE void tarot_host_file_chosen() { platform::sdl::page::file_arrived = true; }
 // How a share ended: 0 shared, 1 cancelled by the user, 2 failed (the reason in the page), 3 downloaded.

@@ -23,6 +23,9 @@ struct image_deleter {
 struct rasterizer_deleter {
     void operator()(NSVGrasterizer* r) const { nsvgDeleteRasterizer(r); }
 };
+struct prepared_deleter {
+    void operator()(NSVGprepared* p) const { nsvgDeletePrepared(p); }
+};
 
 // A band is worth a thread of its own from about this many pixels; fewer rows than this are not split.
 constexpr long long band_pixels = 64LL * 1024;
@@ -103,8 +106,21 @@ surface_ptr rasterise_svg_text(const std::string& text, int w, int h, Uint32 for
     // from them in place as each band is drawn; defringing works out each channel alike.
     static_assert(SDL_BYTEORDER == SDL_LIL_ENDIAN, "RGBA32 is read as red in the low byte");
     const bool blue_first = format == SDL_PIXELFORMAT_ARGB8888;
-    // Every band is drawn and divided back before any is defringed, which reads the rows beside it.
+    // The shapes' edges are made once, a share of the shapes on each thread; every band is then drawn
+    // from them and divided back before any is defringed, which reads the rows beside it.
+    std::unique_ptr<NSVGprepared, prepared_deleter> edges(nsvgCreatePrepared(image.get()));
+    if (!edges) throw std::runtime_error("cannot draw an SVG picture: out of memory");
+    const int shapes = nsvgPreparedShapes(edges.get());
     std::atomic<bool> failed{false};
+    side_by_side(bands, static_cast<std::size_t>(helpers), [&](std::size_t part) {
+        std::unique_ptr<NSVGrasterizer, rasterizer_deleter> r(nsvgCreateRasterizer());
+        const auto share = [&](std::size_t k) {
+            return static_cast<int>(shapes * static_cast<long long>(k) / bands);
+        };
+        if (!r || !nsvgPrepareShapes(r.get(), edges.get(), 0.0f, 0.0f, scale, share(part), share(part + 1)))
+            failed = true;
+    });
+    if (failed) throw std::runtime_error("cannot draw an SVG picture: out of memory");
     side_by_side(bands, static_cast<std::size_t>(helpers), [&](std::size_t band) {
         std::unique_ptr<NSVGrasterizer, rasterizer_deleter> r(nsvgCreateRasterizer());
         if (!r) {
@@ -113,7 +129,7 @@ surface_ptr rasterise_svg_text(const std::string& text, int w, int h, Uint32 for
         }
         int y0 = 0, y1 = 0;
         rows(band, y0, y1);
-        nsvgRasterizeRows(r.get(), image.get(), 0.0f, 0.0f, scale, px, s->w, s->h, s->pitch, y0, y1);
+        nsvgRasterizePreparedRows(r.get(), edges.get(), 0.0f, 0.0f, scale, px, s->w, s->h, s->pitch, y0, y1);
         if (!blue_first) return;
         for (int y = y0; y < y1; ++y) {
             auto* p = reinterpret_cast<Uint32*>(px + static_cast<std::ptrdiff_t>(y) * s->pitch);

@@ -162,13 +162,28 @@ export class session {
   // A key pressed where a user's keys go: the page's text box while a screen takes typed text, else the
   // canvas (the box hands the focus back as it goes, which a loaded machine may not have done yet).
   async key(name, code) {
+    await this.focus_for_keys();
+    await this.page.keyboard.press(name);
+    this.script.push(`key ${code}`);
+    await this.settle();
+  }
+
+  // The same key held down until `until` holds in the page, then let go wherever the focus is by then: a
+  // person's key outlasts the frame that acts on it, and that frame may move the focus.
+  async key_held(name, code, until) {
+    await this.focus_for_keys();
+    await this.page.keyboard.down(name);
+    await this.page.waitForFunction(until, {timeout: 10000});
+    await this.page.keyboard.up(name);
+    this.script.push(`key ${code}`);
+    await this.settle();
+  }
+
+  async focus_for_keys() {
     await this.page.evaluate(() => {
       const box = document.getElementById('typing');
       if (!box || box.hidden) document.getElementById('canvas').focus();
     });
-    await this.page.keyboard.press(name);
-    this.script.push(`key ${code}`);
-    await this.settle();
   }
 
   async type(text) {

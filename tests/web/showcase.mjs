@@ -2,7 +2,8 @@
 //   showcase       a desktop viewport: the thirteen screens by Enter, typed text on the keyword screen,
 //                  the mouse, F1, and the links: a message in the page, an address in a new tab
 //   phone_typing   the page's text box on the showcase's keyword screen: keys, composed text as Android
-//                  keyboards send it, Backspace, and Enter that leaves it
+//                  keyboards send it, Backspace, and Enter that leaves it; an Enter let go in the box that
+//                  still lets the next Enter on the canvas count
 import {join} from 'node:path';
 import {fail, seed, session} from './browser.mjs';
 import {expect_same, out, phone, run, same_as_native, showcase} from './harness.mjs';
@@ -93,7 +94,16 @@ const suites = {
     s.logical_w = 1024;
     s.logical_h = 768;
     await s.open(base + 'showcase.html?seed=' + seed, phone);
-    for (let screen = 2; screen <= 10; screen++) await s.key('Enter', 13);
+    const box_up = () => !document.getElementById('typing').hidden;
+    for (let screen = 2; screen <= 9; screen++) await s.key('Enter', 13);
+    // The Enter that opens the keyword screen held until the box has the focus, and so let go there: the
+    // canvas never hears that release, and its next Enter must still count. Tab in the box goes back.
+    await s.key_held('Enter', 13, box_up);
+    await page.keyboard.press('Tab');
+    await page.waitForFunction(() => document.getElementById('typing').hidden, {timeout: 10000});
+    await s.key('Enter', 13);
+    if ((await s.dump()).screen !== 'r_test_keyword')
+      fail(`after an Enter let go in the text box, the next Enter on the canvas left the showcase on ${(await s.dump()).screen}`);
     const typed = async () => (await s.dump()).objects.find((o) => o.type === 'o_test_keyword')?.fields.typed;
     const box = await page.evaluate(() => {
       const b = document.getElementById('typing');

@@ -76,6 +76,19 @@ NSVG_EXPORT void nsvgRasterizeRows(NSVGrasterizer* r,
 				               unsigned char* dst, int w, int h, int stride, int row0, int row1);
 NSVG_EXPORT void nsvgDefringeRows(unsigned char* dst, int w, int h, int stride, int row0, int row1);
 
+// Altered: each shape's edges flattened, placed and sorted once for all the bands, rather than again in
+// every band. nsvgPrepareShapes fills the slots of shapes shape0 to shape1 - 1 (disjoint ranges may be
+// filled at once, each with its own rasterizer); nsvgRasterizePreparedRows then draws as
+// nsvgRasterizeRows does, from them, with the tx, ty and scale they were made with.
+typedef struct NSVGprepared NSVGprepared;
+NSVG_EXPORT NSVGprepared* nsvgCreatePrepared(NSVGimage* image);
+NSVG_EXPORT int nsvgPreparedShapes(const NSVGprepared* p);
+NSVG_EXPORT int nsvgPrepareShapes(NSVGrasterizer* r, NSVGprepared* p, float tx, float ty, float scale,
+				               int shape0, int shape1);
+NSVG_EXPORT void nsvgRasterizePreparedRows(NSVGrasterizer* r, const NSVGprepared* p, float tx, float ty, float scale,
+				               unsigned char* dst, int w, int h, int stride, int row0, int row1);
+NSVG_EXPORT void nsvgDeletePrepared(NSVGprepared* p);
+
 // Deletes rasterizer context.
 NSVG_EXPORT void nsvgDeleteRasterizer(NSVGrasterizer*);
 
@@ -1492,6 +1505,151 @@ NSVG_EXPORT void nsvgRasterizeRows(NSVGrasterizer* r,
 	r->width = 0;
 	r->height = 0;
 	r->stride = 0;
+}
+
+
+// Altered: the prepared edges (see nsvgPrepareShapes).
+typedef struct NSVGpreparedShape {
+	NSVGshape* shape;
+	NSVGedge* edges[2];	// fill, stroke; NULL when not drawn
+	int nedges[2];
+} NSVGpreparedShape;
+
+struct NSVGprepared {
+	NSVGpreparedShape* shapes;
+	int nshapes;
+};
+
+NSVG_EXPORT NSVGprepared* nsvgCreatePrepared(NSVGimage* image)
+{
+	NSVGshape* shape;
+	NSVGprepared* p = (NSVGprepared*)malloc(sizeof(NSVGprepared));
+	int n = 0;
+	if (p == NULL) return NULL;
+	for (shape = image->shapes; shape != NULL; shape = shape->next) n++;
+	p->nshapes = n;
+	p->shapes = (NSVGpreparedShape*)malloc(sizeof(NSVGpreparedShape) * (n > 0 ? n : 1));
+	if (p->shapes == NULL) {
+		free(p);
+		return NULL;
+	}
+	memset(p->shapes, 0, sizeof(NSVGpreparedShape) * (n > 0 ? n : 1));
+	n = 0;
+	for (shape = image->shapes; shape != NULL; shape = shape->next) p->shapes[n++].shape = shape;
+	return p;
+}
+
+NSVG_EXPORT int nsvgPreparedShapes(const NSVGprepared* p)
+{
+	return p->nshapes;
+}
+
+// What nsvgRasterizeRows does to a shape's edges before it draws them, kept. 0 when out of memory.
+static int nsvg__keepEdges(NSVGrasterizer* r, NSVGpreparedShape* out, int which, float tx, float ty)
+{
+	NSVGedge* e;
+	int i;
+	for (i = 0; i < r->nedges; i++) {
+		e = &r->edges[i];
+		e->x0 = tx + e->x0;
+		e->y0 = (ty + e->y0) * NSVG__SUBSAMPLES;
+		e->x1 = tx + e->x1;
+		e->y1 = (ty + e->y1) * NSVG__SUBSAMPLES;
+	}
+	if (r->nedges != 0)
+		qsort(r->edges, r->nedges, sizeof(NSVGedge), nsvg__cmpEdge);
+	out->edges[which] = (NSVGedge*)malloc(sizeof(NSVGedge) * (r->nedges > 0 ? r->nedges : 1));
+	if (out->edges[which] == NULL) return 0;
+	if (r->nedges > 0) memcpy(out->edges[which], r->edges, sizeof(NSVGedge) * r->nedges);
+	out->nedges[which] = r->nedges;
+	return 1;
+}
+
+NSVG_EXPORT int nsvgPrepareShapes(NSVGrasterizer* r, NSVGprepared* p, float tx, float ty, float scale,
+				   int shape0, int shape1)
+{
+	int k;
+	for (k = shape0; k < shape1 && k < p->nshapes; k++) {
+		NSVGpreparedShape* out = &p->shapes[k];
+		NSVGshape* shape = out->shape;
+		if (!(shape->flags & NSVG_FLAGS_VISIBLE))
+			continue;
+		if (shape->fill.type != NSVG_PAINT_NONE) {
+			nsvg__resetPool(r);
+			r->freelist = NULL;
+			r->nedges = 0;
+			nsvg__flattenShape(r, shape, scale);
+			if (!nsvg__keepEdges(r, out, 0, tx, ty)) return 0;
+		}
+		if (shape->stroke.type != NSVG_PAINT_NONE && (shape->strokeWidth * scale) > 0.01f) {
+			nsvg__resetPool(r);
+			r->freelist = NULL;
+			r->nedges = 0;
+			nsvg__flattenShapeStroke(r, shape, scale);
+			if (!nsvg__keepEdges(r, out, 1, tx, ty)) return 0;
+		}
+	}
+	return 1;
+}
+
+NSVG_EXPORT void nsvgRasterizePreparedRows(NSVGrasterizer* r, const NSVGprepared* p, float tx, float ty, float scale,
+				   unsigned char* dst, int w, int h, int stride, int row0, int row1)
+{
+	NSVGcachedPaint cache;
+	NSVGedge* own = r->edges;
+	int i, k, which;
+
+	r->bitmap = dst;
+	r->width = w;
+	r->height = h;
+	r->stride = stride;
+
+	if (w > r->cscanline) {
+		r->cscanline = w;
+		r->scanline = (unsigned char*)realloc(r->scanline, w);
+		if (r->scanline == NULL) return;
+	}
+
+	if (row0 < 0) row0 = 0;
+	if (row1 > h) row1 = h;
+	for (i = row0; i < row1; i++)
+		memset(&dst[i*stride], 0, w*4);
+
+	// The walk reads the edges only: a band borrows the shared ones.
+	for (k = 0; k < p->nshapes; k++) {
+		const NSVGpreparedShape* in = &p->shapes[k];
+		for (which = 0; which < 2; which++) {
+			if (in->edges[which] == NULL) continue;
+			nsvg__resetPool(r);
+			r->freelist = NULL;
+			r->edges = in->edges[which];
+			r->nedges = in->nedges[which];
+			nsvg__initPaint(&cache, which == 0 ? &in->shape->fill : &in->shape->stroke, in->shape->opacity);
+			nsvg__rasterizeSortedEdges(r, tx,ty,scale, &cache,
+						   which == 0 ? in->shape->fillRule : NSVG_FILLRULE_NONZERO, row0, row1);
+		}
+	}
+	r->edges = own;
+	r->nedges = 0;
+
+	nsvg__unpremultiplyAlpha(dst, w, stride, row0, row1);
+
+	r->bitmap = NULL;
+	r->width = 0;
+	r->height = 0;
+	r->stride = 0;
+}
+
+NSVG_EXPORT void nsvgDeletePrepared(NSVGprepared* p)
+{
+	int k;
+	if (p == NULL) return;
+	for (k = 0; k < p->nshapes; k++) {
+		free(p->shapes[k].edges[0]);
+		free(p->shapes[k].edges[1]);
+	}
+	free(p->shapes);
+	free(p);
 }
 
 #endif
