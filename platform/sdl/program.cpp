@@ -146,18 +146,25 @@ void save_shot(backend& gfx, const std::string& path) {
     std::cout << "wrote " << path << "\n";
 }
 
-// Start-up: the manifest, the backend (the window and its renderer; in the browser that creates the WebGL
-// context, one call that cannot be split), the fonts and sprites one a call, then the runtime with the
+constexpr std::size_t manifest_lines_a_call = 24;
+
+// Start-up: the manifest a few lines a call, the backend (the window and its renderer; in the browser that creates
+// the WebGL context, one call that cannot be split), the fonts and sprites one a call, then the runtime with the
 // program's screens and its first screen placed. Each step takes what it needs with it: in the browser
 // they run after run_program has returned.
 std::vector<sdl::start_step> start_steps(sdl::program_parts& p, const program_def& def, const std::string& share,
                                          const sdl::options& opts) {
     std::vector<sdl::start_step> steps;
-    steps.emplace_back([&p, share, manifest = def.manifest] {
-        p.assets = read_manifest((fs::path(share) / "assets" / manifest).string(),
-                                 (fs::path(share) / "assets").string(), (fs::path(share) / "fonts").string());
-        return true;
-    });
+    steps.emplace_back(
+        [&p, share, manifest = def.manifest, reader = std::shared_ptr<manifest_reader>()]() mutable {
+            if (!reader)
+                reader = std::make_shared<manifest_reader>((fs::path(share) / "assets" / manifest).string(),
+                                                           (fs::path(share) / "assets").string(),
+                                                           (fs::path(share) / "fonts").string());
+            if (!reader->read(manifest_lines_a_call)) return false;
+            p.assets = reader->take();
+            return true;
+        });
     steps.emplace_back([&p, opts] {
         p.gfx = std::make_unique<sdl::sdl_backend>(opts);
         return true;
