@@ -379,6 +379,9 @@ TEST_F(sdl_backend_test, frames_begun_from_the_kept_composite_show_what_drawing_
             last = drawn_whole;
         }
     }
+#ifdef TAROT_TEST_ASAN
+    SDL_ResetHint(SDL_HINT_RENDER_DRIVER);
+#endif
 }
 
 // ==== bad assets ===================================================================================
