@@ -4,10 +4,11 @@
 //   node bench/lighthouse.mjs [--site build-web/site] [--page tarot.html] [--runs N] [--json FILE]
 // Prints the four category scores (performance, accessibility, best practices, SEO), the performance
 // metrics and the main thread's long tasks, as the median run by performance of N (default 3) with
-// every run's figures beside it. --json writes the median run's whole report.
+// every run's figures beside it, and the machine's load average. --json writes the median run's whole report.
 // Lighthouse 12 is pinned in tests/web/package-lock.json (13 needs a newer Node than Debian's 20).
 import {createRequire} from 'node:module';
 import {writeFileSync} from 'node:fs';
+import {loadavg} from 'node:os';
 import {resolve} from 'node:path';
 import {pathToFileURL} from 'node:url';
 import {launch} from '../tests/web/browser.mjs';
@@ -37,6 +38,10 @@ const metrics = ['first-contentful-paint', 'largest-contentful-paint', 'total-bl
                  'speed-index', 'max-potential-fid'];
 const score = (lhr, c) => Math.round(lhr.categories[c].score * 100);
 
+// Lighthouse times the page's tasks on this machine and scales them by its 4x: other work on the machine
+// shows in the scores, so its load is printed beside them.
+const load = () => loadavg().map((l) => l.toFixed(1)).join(' ');
+const load_before = load();
 const reports = [];
 try {
   for (let i = 0; i < runs; i++) {
@@ -57,7 +62,7 @@ reports.sort((a, b) => a.lhr.categories.performance.score - b.lhr.categories.per
 const {lhr, report} = reports[reports.length >> 1];
 console.log(`\nLighthouse ${lhr.lighthouseVersion}, ${lhr.configSettings.formFactor}, ` +
             `${lhr.configSettings.throttlingMethod} throttling (CPU ${lhr.configSettings.throttling.cpuSlowdownMultiplier}x), ` +
-            `${url}, median of ${runs} by performance:`);
+            `${url}, median of ${runs} by performance; load average ${load_before} before, ${load()} after:`);
 for (const c of categories) console.log(`  ${lhr.categories[c].title.padEnd(16)} ${score(lhr, c)}`);
 for (const m of metrics) if (lhr.audits[m]) console.log(`  ${lhr.audits[m].title.padEnd(28)} ${lhr.audits[m].displayValue}`);
 const tasks = lhr.audits['long-tasks']?.details?.items ?? [];

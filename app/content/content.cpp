@@ -89,9 +89,9 @@ void scr_card_text_ru() {
 }
 
 std::vector<std::function<void()>> scr_card_text_ru_pieces() {
-    // Typesetting the texts of a card is most of start-up's content: four cards a piece keep each under a
-    // few milliseconds on a phone.
-    constexpr int cards_a_piece = 4;
+    // Typesetting the texts of a card is most of start-up's content: two cards a piece keep each under a
+    // few milliseconds on a phone, the first too, which also runs the typesetter's code for the first time.
+    constexpr int cards_a_piece = 2;
     std::vector<std::function<void()>> pieces;
     pieces.emplace_back([] {
         card_name.clear();

@@ -58,6 +58,7 @@ std::vector<std::function<void()>> warm_up_pieces() {
     pieces.emplace_back([s] { prepare_only(s->db, "PRAGMA foreign_keys = ON"); });
     pieces.emplace_back([s] { sqlite3_exec(s->db, "PRAGMA foreign_keys = ON", nullptr, nullptr, nullptr); });
     pieces.emplace_back([s] { prepare_only(s->db, "SELECT 1 WHERE 0"); });
+    pieces.emplace_back([s] { prepare_only(s->db, "SELECT count(*) FROM sqlite_schema"); });
     pieces.emplace_back(
         [s] { sqlite3_exec(s->db, "SELECT count(*) FROM sqlite_schema", nullptr, nullptr, nullptr); });
     // One piece a statement: each ends with ';', and a piece with none left does nothing.

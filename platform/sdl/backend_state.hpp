@@ -264,9 +264,10 @@ struct sdl_backend::impl {
     // one copy of it and draws only what follows. Anything that may change what those calls draw (a sprite
     // or font defined again, targets lost, a new scale) forgets it.
     struct kept_composite {
-        std::vector<Uint32> pixels;  // software
-        texture_ptr tex;             // accelerated
-        canvas_calls calls;          // those it holds, their text included; none: no composite
+        std::vector<Uint32> pixels;     // software
+        texture_ptr tex;                // accelerated
+        canvas_calls calls;             // those it holds, their text included; none: no composite
+        std::size_t shared_before = 0;  // the calls the last frame began with as the one before it did
     } composite;
     std::size_t start_from_composite();
     void keep_composite(std::size_t calls);

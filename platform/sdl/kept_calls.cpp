@@ -32,11 +32,16 @@ void sdl_backend::replay_kept() {
     m.compose_missing(m.pending.calls);
     const auto& calls = m.pending.calls;
     const std::size_t from = m.start_from_composite();
-    // What this frame shares with the last one is likely to stay: kept once drawn, unless the composite in
-    // use holds it already. One call is not worth a copy, and would split a veil from the picture under it.
+    // What this frame shares with the last one, when the last one shared as much with the one before, is
+    // likely to stay: kept once drawn, unless the composite in use holds it already. A start that changes
+    // from frame to frame (levels arriving one by one over the gallery) would cost a copy a frame and never
+    // be used; one call is not worth a copy, and would split a veil from the picture under it.
     std::size_t keep_at = 0;
-    if (m.shown_valid && !m.records())
-        if (const std::size_t same = same_start(m.pending, m.shown); same > from && same >= 2) keep_at = same;
+    if (m.shown_valid && !m.records() && m.stack.empty()) {
+        const std::size_t same = same_start(m.pending, m.shown);
+        if (same > from && same >= 2 && same == m.composite.shared_before) keep_at = same;
+        m.composite.shared_before = same;
+    }
     for (std::size_t i = from; i < calls.size(); ++i) {
         if (keep_at && i == keep_at) m.keep_composite(i);
         replay_call(calls[i], m.pending.text);
@@ -47,7 +52,7 @@ void sdl_backend::replay_kept() {
 // The calls of the kept composite already on the canvas: all of it when the frame begins with them, else
 // none.
 std::size_t sdl_backend::impl::start_from_composite() {
-    if (composite.calls.calls.empty() || records()) return 0;
+    if (composite.calls.calls.empty() || records() || !stack.empty()) return 0;
     const std::size_t n = composite.calls.calls.size();
     if (same_start(pending, composite.calls) != n) return 0;
     SDL_RenderFlush(renderer);

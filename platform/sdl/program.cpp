@@ -146,18 +146,28 @@ void save_shot(backend& gfx, const std::string& path) {
     std::cout << "wrote " << path << "\n";
 }
 
-// Start-up: the manifest, the backend (the window and its renderer; in the browser that creates the WebGL
-// context, one call that cannot be split), the fonts and sprites one a call, then the runtime with the
-// program's screens and its first screen placed. Each step takes what it needs with it: in the browser
-// they run after run_program has returned.
-std::vector<sdl::start_step> start_steps(sdl::program_parts& p, const program_def& def, const std::string& share,
-                                         const sdl::options& opts) {
+constexpr std::size_t manifest_lines_a_call = 24;
+
+// Start-up: the data folder found, and its manifest read a few lines a call, the backend (the window and its
+// renderer; in the browser that creates the WebGL context, one call that cannot be split), the fonts and sprites
+// one a call, then the runtime with the program's screens and its first screen placed. Each step takes what it
+// needs with it: in the browser they run after run_program has returned.
+std::vector<sdl::start_step> start_steps(sdl::program_parts& p, const program_def& def,
+                                         const std::string& compiled_share_dir, const sdl::options& opts) {
     std::vector<sdl::start_step> steps;
-    steps.emplace_back([&p, share, manifest = def.manifest] {
-        p.assets = read_manifest((fs::path(share) / "assets" / manifest).string(),
-                                 (fs::path(share) / "assets").string(), (fs::path(share) / "fonts").string());
-        return true;
-    });
+    steps.emplace_back(
+        [&p, compiled_share_dir, manifest = def.manifest, reader = std::shared_ptr<manifest_reader>()]() mutable {
+            if (!reader) {
+                // Both programs read one data folder: the showcase's art lies in it beside the app's.
+                const std::string share = find_share_dir("tarot", compiled_share_dir);
+                reader = std::make_shared<manifest_reader>((fs::path(share) / "assets" / manifest).string(),
+                                                           (fs::path(share) / "assets").string(),
+                                                           (fs::path(share) / "fonts").string());
+            }
+            if (!reader->read(manifest_lines_a_call)) return false;
+            p.assets = reader->take();
+            return true;
+        });
     steps.emplace_back([&p, opts] {
         p.gfx = std::make_unique<sdl::sdl_backend>(opts);
         return true;
@@ -243,8 +253,6 @@ int run_program(int argc, char** argv, const program_def& def, const std::string
         sdl::page::keep_data_in_page();
 #endif
 
-        // Both programs read one data folder: the showcase's art lies in it beside the app's.
-        const std::string share = find_share_dir("tarot", compiled_share_dir);
         auto parts = std::make_unique<sdl::program_parts>();
 
         sdl::options opts;
@@ -255,7 +263,7 @@ int run_program(int argc, char** argv, const program_def& def, const std::string
         opts.output_w = args.width;
         opts.output_h = args.height;
         opts.art = composing_from_environment();
-        std::vector<sdl::start_step> steps = start_steps(*parts, def, share, opts);
+        std::vector<sdl::start_step> steps = start_steps(*parts, def, compiled_share_dir, opts);
 #ifdef TAROT_WEB_PAGE
         if (!args.headless && !scripted) {
             sdl::browser::run(std::move(parts), std::move(steps), def.name, def.canvas_w, def.canvas_h);

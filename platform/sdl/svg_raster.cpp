@@ -5,12 +5,12 @@
 
 #include <nanosvg.h>
 #include <nanosvgrast.h>
-#include <string>
 
 #include <algorithm>
 #include <atomic>
 #include <memory>
 #include <stdexcept>
+#include <string>
 #include <thread>
 
 namespace platform::sdl::detail {
@@ -123,13 +123,14 @@ surface_ptr rasterise_svg_text(const std::string& text, int w, int h, Uint32 for
     if (failed) throw std::runtime_error("cannot draw an SVG picture: out of memory");
     side_by_side(bands, static_cast<std::size_t>(helpers), [&](std::size_t band) {
         std::unique_ptr<NSVGrasterizer, rasterizer_deleter> r(nsvgCreateRasterizer());
-        if (!r) {
+        int y0 = 0, y1 = 0;
+        rows(band, y0, y1);
+        // A band left undrawn would be memory nothing has cleared: the picture fails instead.
+        if (!r || !nsvgRasterizePreparedRows(r.get(), edges.get(), 0.0f, 0.0f, scale, px, s->w, s->h, s->pitch, y0,
+                                             y1)) {
             failed = true;
             return;
         }
-        int y0 = 0, y1 = 0;
-        rows(band, y0, y1);
-        nsvgRasterizePreparedRows(r.get(), edges.get(), 0.0f, 0.0f, scale, px, s->w, s->h, s->pitch, y0, y1);
         if (!blue_first) return;
         for (int y = y0; y < y1; ++y) {
             auto* p = reinterpret_cast<Uint32*>(px + static_cast<std::ptrdiff_t>(y) * s->pitch);

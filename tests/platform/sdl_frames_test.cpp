@@ -312,55 +312,83 @@ TEST_F(sdl_backend_test, frames_begun_from_the_kept_composite_show_what_drawing_
             std::function<scene()> make;
         } steps[] = {
             {"the first frame", [] { return scene{}; }},
-            {"the card moved: what lies under it is kept",
+            {"the card moved",
              [] {
                  return scene{"Таро", 0.5, 70};
              }},
-            {"moved again, from the composite",
+            {"moved again: what lies under it is kept",
              [] {
                  return scene{"Таро", 0.5, 80};
              }},
+            {"moved, from the composite",
+             [] {
+                 return scene{"Таро", 0.5, 90};
+             }},
             {"a text of the same length",
              [] {
-                 return scene{"Тара", 0.5, 90};
-             }},
-            {"the composite of that text",
-             [] {
                  return scene{"Тара", 0.5, 100};
+             }},
+            {"moved",
+             [] {
+                 return scene{"Тара", 0.5, 110};
+             }},
+            {"moved, kept",
+             [] {
+                 return scene{"Тара", 0.5, 120};
+             }},
+            {"moved, from the composite of that text",
+             [] {
+                 return scene{"Тара", 0.5, 130};
              }},
             {"a target drawn into again",
              [&] {
                  fill_target(make_colour_rgb(200, 0, 0));
-                 return scene{"Тара", 0.5, 110};
+                 return scene{"Тара", 0.5, 140};
              }},
             {"moved",
              [] {
-                 return scene{"Тара", 0.5, 120};
+                 return scene{"Тара", 0.5, 150};
+             }},
+            {"moved, kept",
+             [] {
+                 return scene{"Тара", 0.5, 160};
+             }},
+            {"moved, from the composite",
+             [] {
+                 return scene{"Тара", 0.5, 170};
              }},
             {"the backdrop defined again",
              [&] {
                  backdrop("#a08040");
-                 return scene{"Тара", 0.5, 130};
+                 return scene{"Тара", 0.5, 180};
              }},
             {"moved",
              [] {
-                 return scene{"Тара", 0.5, 140};
+                 return scene{"Тара", 0.5, 190};
+             }},
+            {"moved, kept",
+             [] {
+                 return scene{"Тара", 0.5, 200};
              }},
             {"the veil lighter",
              [] {
-                 return scene{"Тара", 0.3, 150};
+                 return scene{"Тара", 0.3, 210};
              }},
             {"moved",
              [] {
-                 return scene{"Тара", 0.3, 160};
+                 return scene{"Тара", 0.3, 10};
              }},
             {"nothing changed",
              [] {
-                 return scene{"Тара", 0.3, 160};
+                 return scene{"Тара", 0.3, 10};
              }},
-            {"nothing changed again",
+            {"nothing changed, kept",
              [] {
-                 return scene{"Тара", 0.3, 160};
+                 return scene{"Тара", 0.3, 10};
+             }},
+            {"nothing changed, from the composite",
+             [] {
+                 return scene{"Тара", 0.3, 10};
              }},
         };
         std::vector<unsigned> last;
@@ -379,6 +407,9 @@ TEST_F(sdl_backend_test, frames_begun_from_the_kept_composite_show_what_drawing_
             last = drawn_whole;
         }
     }
+#ifdef TAROT_TEST_ASAN
+    SDL_ResetHint(SDL_HINT_RENDER_DRIVER);
+#endif
 }
 
 // ==== bad assets ===================================================================================

@@ -3,6 +3,7 @@
 #include "platform/types.hpp"
 
 #include <cstddef>
+#include <fstream>
 #include <string>
 #include <variant>
 #include <vector>
@@ -63,6 +64,27 @@ struct asset_table {
 // named is checked to exist; a missing one throws std::runtime_error naming it.
 asset_table read_manifest(const std::string& manifest_path, const std::string& asset_dir,
                           const std::string& font_dir);
+
+// The same, a few lines at a time, for a host that spreads start-up over turns of its event loop: each
+// line is read with the checks of its files, so a long manifest is no long task.
+class manifest_reader {
+public:
+    // Throws, naming the file, when it cannot be opened.
+    manifest_reader(std::string manifest_path, std::string asset_dir, std::string font_dir);
+    // Reads up to `lines` more; true once the whole manifest is read. Throws as read_manifest does.
+    bool read(std::size_t lines);
+    asset_table take() { return std::move(table_); }
+
+private:
+    void read_line(const std::string& line);
+    [[noreturn]] void fail(const std::string& why) const;
+    std::vector<sprite_layer>& current_frame();
+
+    std::string path_, asset_dir_, font_dir_;
+    std::ifstream in_;
+    int number_ = 0;  // of the line read last
+    asset_table table_;
+};
 
 // Defines every font and sprite of the table in the backend.
 void install_assets(const asset_table& table, backend& gfx);

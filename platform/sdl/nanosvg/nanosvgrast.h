@@ -85,7 +85,7 @@ NSVG_EXPORT NSVGprepared* nsvgCreatePrepared(NSVGimage* image);
 NSVG_EXPORT int nsvgPreparedShapes(const NSVGprepared* p);
 NSVG_EXPORT int nsvgPrepareShapes(NSVGrasterizer* r, NSVGprepared* p, float tx, float ty, float scale,
 				               int shape0, int shape1);
-NSVG_EXPORT void nsvgRasterizePreparedRows(NSVGrasterizer* r, const NSVGprepared* p, float tx, float ty, float scale,
+NSVG_EXPORT int nsvgRasterizePreparedRows(NSVGrasterizer* r, const NSVGprepared* p, float tx, float ty, float scale,
 				               unsigned char* dst, int w, int h, int stride, int row0, int row1);
 NSVG_EXPORT void nsvgDeletePrepared(NSVGprepared* p);
 
@@ -1592,7 +1592,7 @@ NSVG_EXPORT int nsvgPrepareShapes(NSVGrasterizer* r, NSVGprepared* p, float tx, 
 	return 1;
 }
 
-NSVG_EXPORT void nsvgRasterizePreparedRows(NSVGrasterizer* r, const NSVGprepared* p, float tx, float ty, float scale,
+NSVG_EXPORT int nsvgRasterizePreparedRows(NSVGrasterizer* r, const NSVGprepared* p, float tx, float ty, float scale,
 				   unsigned char* dst, int w, int h, int stride, int row0, int row1)
 {
 	NSVGcachedPaint cache;
@@ -1607,7 +1607,7 @@ NSVG_EXPORT void nsvgRasterizePreparedRows(NSVGrasterizer* r, const NSVGprepared
 	if (w > r->cscanline) {
 		r->cscanline = w;
 		r->scanline = (unsigned char*)realloc(r->scanline, w);
-		if (r->scanline == NULL) return;
+		if (r->scanline == NULL) return 0;
 	}
 
 	if (row0 < 0) row0 = 0;
@@ -1638,6 +1638,7 @@ NSVG_EXPORT void nsvgRasterizePreparedRows(NSVGrasterizer* r, const NSVGprepared
 	r->width = 0;
 	r->height = 0;
 	r->stride = 0;
+	return 1;
 }
 
 NSVG_EXPORT void nsvgDeletePrepared(NSVGprepared* p)
