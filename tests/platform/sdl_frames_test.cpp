@@ -255,6 +255,9 @@ TEST_F(sdl_backend_test, frames_begun_from_the_kept_composite_show_what_drawing_
         o.canvas_w = 240, o.canvas_h = 320;
         o.output_w = 240, o.output_h = 320;
         o.draw_unchanged = true;  // frames that change nothing are drawn too, wholly from the composite
+        // Art composed as it is first drawn: in the background the two backends could get a level on
+        // different frames, and their pixels would differ by when, not by what was kept.
+        o.art = platform::sdl::options::composing::in_line;
         platform::sdl::sdl_backend kept(o);
         o.skip_unchanged = false;  // every call drawn as it comes
         platform::sdl::sdl_backend whole(o);
