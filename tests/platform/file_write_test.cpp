@@ -25,7 +25,10 @@ std::string read_bytes(const fs::path& p) {
 }
 
 struct file_write_test : testing::Test {
-    const fs::path dir = fs::temp_directory_path() / ("tarot-file-write-" + std::to_string(::getpid()));
+    // Named for the test as well: under node every process has the same id, and the tests run side by side.
+    const fs::path dir =
+        fs::temp_directory_path() / ("tarot-file-write-" + std::to_string(::getpid()) + "-" +
+                                     testing::UnitTest::GetInstance()->current_test_info()->name());
     void SetUp() override {
         fs::remove_all(dir);
         fs::create_directories(dir);
