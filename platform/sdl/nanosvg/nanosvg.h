@@ -45,8 +45,8 @@ extern "C" {
 //
 // NanoSVG supports a wide range of SVG features, but something may be missing, feel free to create a pull request!
 //
-// The shapes in the SVG images are transformed by the viewBox and converted to specified units.
-// That is, you should get the same looking data as your designed in your favorite app.
+// Shapes come out transformed by the viewBox and in the units the caller asks for:
+// the same look as the drawing had in the program it was made in.
 //
 // NanoSVG can return the paths in few different units. For example if you want to render an image, you may choose
 // to get the paths in pixels, or if you are feeding the data into a CNC-cutter, you may want to use millimeters.
