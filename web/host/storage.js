@@ -1,9 +1,9 @@
 // The data folder kept in IndexedDB. A program's data folder (SDL_GetPrefPath: /libsdl/ORG/APP/) lies
 // in memory unless a file system that lasts is mounted there: IDBFS at /libsdl, loaded before main runs.
-// IDBFS saves whole files, so a tab saving its copy of the journal over another's would lose the other's readings. So one tab
-// writes at a time, under a Web Lock, and first reads in every file that another tab saved since (the
-// newer copy of a file wins); it saves right after, before letting go. A save also runs when the page
-// is hidden, as phones often close a page without an unload event.
+// IDBFS saves whole files, so a tab saving its copy of the journal over another's would lose the other's
+// readings. So one tab writes at a time, under a Web Lock, and first reads in every file that another tab
+// saved since (the newer copy of a file wins); it saves right after, before letting go. A save also runs
+// when the page is hidden, as phones often close a page without an unload event.
 'use strict';
 
 (() => {
