@@ -148,10 +148,10 @@ void save_shot(backend& gfx, const std::string& path) {
 
 constexpr std::size_t manifest_lines_a_call = 24;
 
-// Start-up: the data folder found, and its manifest read a few lines a call, the backend (the window and its
-// renderer; in the browser that creates the WebGL context, one call that cannot be split), the fonts and sprites
-// one a call, then the runtime with the program's screens and its first screen placed. Each step takes what it
-// needs with it: in the browser they run after run_program has returned.
+// Start-up: the data folder found, and its manifest read a few lines a call, the backend in four calls (SDL,
+// the window, the renderer, the canvases), the fonts and sprites one a call, the runtime with the
+// program's screens and its first screen placed, then the renderer's programs one a call. Each step takes
+// what it needs with it: in the browser they run after run_program has returned.
 std::vector<sdl::start_step> start_steps(sdl::program_parts& p, const program_def& def,
                                          const std::string& compiled_share_dir, const sdl::options& opts) {
     std::vector<sdl::start_step> steps;
@@ -169,8 +169,9 @@ std::vector<sdl::start_step> start_steps(sdl::program_parts& p, const program_de
             return true;
         });
     steps.emplace_back([&p, opts] {
-        p.gfx = std::make_unique<sdl::sdl_backend>(opts);
-        return true;
+        if (p.gfx) return p.gfx->start_next();
+        p.gfx = std::make_unique<sdl::sdl_backend>(opts, sdl::sdl_backend::in_parts);
+        return false;
     });
     steps.emplace_back([&p, n = std::size_t{0}]() mutable { return !install_asset(p.assets, *p.gfx, n++); });
     steps.emplace_back([&p, setup = def.setup, first = def.first_screen] {
@@ -179,6 +180,7 @@ std::vector<sdl::start_step> start_steps(sdl::program_parts& p, const program_de
         p.r->begin(first);
         return true;
     });
+    steps.emplace_back([&p] { return p.gfx->make_gpu_program(); });
     return steps;
 }
 
