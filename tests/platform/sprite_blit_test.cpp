@@ -193,4 +193,25 @@ TEST(sprite_blit, real_art_over_the_background_matches_sdl_anywhere_on_the_canva
     }
 }
 
+// The frame onto a window's surface: as SDL's copy with no blending, for the formats X11 windows have;
+// any other is left to SDL.
+TEST(sprite_blit, the_frame_goes_onto_a_window_as_sdl_copies_it) {
+    surface_ptr canvas(SDL_ConvertSurfaceFormat(noise().get(), SDL_PIXELFORMAT_ARGB8888, 0));
+    SDL_SetSurfaceBlendMode(canvas.get(), SDL_BLENDMODE_NONE);
+    for (const Uint32 format : {SDL_PIXELFORMAT_RGB888, SDL_PIXELFORMAT_ARGB8888}) {
+        SCOPED_TRACE(SDL_GetPixelFormatName(format));
+        surface_ptr sdls(SDL_CreateRGBSurfaceWithFormat(0, 300, 270, 32, format));
+        SDL_FillRect(sdls.get(), nullptr, 0x12345678u);
+        surface_ptr ours(SDL_ConvertSurfaceFormat(sdls.get(), format, 0));
+        SDL_Rect at{30, 7, 256, 256};
+        SDL_BlitSurface(canvas.get(), nullptr, sdls.get(), &at);
+        ASSERT_TRUE(platform::sdl::detail::copy_to_window(ours.get(), canvas.get(), 30, 7));
+        EXPECT_EQ(std::memcmp(sdls->pixels, ours->pixels, static_cast<std::size_t>(sdls->pitch) * 270), 0);
+    }
+    surface_ptr small(SDL_CreateRGBSurfaceWithFormat(0, 300, 200, 32, SDL_PIXELFORMAT_RGB888));
+    EXPECT_FALSE(platform::sdl::detail::copy_to_window(small.get(), canvas.get(), 0, 0));  // does not fit
+    surface_ptr other(SDL_CreateRGBSurfaceWithFormat(0, 300, 300, 16, SDL_PIXELFORMAT_RGB565));
+    EXPECT_FALSE(platform::sdl::detail::copy_to_window(other.get(), canvas.get(), 0, 0));
+}
+
 }  // namespace
