@@ -1,17 +1,17 @@
 #!/usr/bin/env bash
 # How long a person waits for the menu: from the moment the program is started (before the system loads it
 # and its libraries) to the first frame that shows the whole top menu, its art and all, in a real window at
-# 1x under Xvfb, with each renderer. Read from the program's frame log (TAROT_FRAME_LOG): the first frame
-# presented on r_main with all its art, against the time taken just before the program was started. Also
-# the first frame of anything and the first menu frame, complete or not. The median of RUNS launches (9 by
-# default) after one that is not counted (it makes the journal and warms the file cache) fails the run
-# above 150 ms; a launch that never shows the whole menu fails it too.
-#   bench/window_launch.sh TAROT_BINARY [RENDER_DRIVER...]     (default: opengl software)
+# 1x under Xvfb with each renderer, and headless at 2x. Read from the program's frame log (TAROT_FRAME_LOG):
+# the first frame presented on r_main with all its art, against the time taken just before the program was
+# started. Also the first frame of anything and the first menu frame, complete or not. The median of RUNS
+# launches (9 by default) after one that is not counted (it makes the journal and warms the file cache)
+# fails the run above 150 ms; a launch that never shows the whole menu fails it too.
+#   bench/launch.sh TAROT_BINARY [RENDER_DRIVER... | headless]     (default: opengl software headless)
 set -euo pipefail
 tarot=$(realpath "$1")
 shift
 drivers=("$@")
-((${#drivers[@]})) || drivers=(opengl software)
+((${#drivers[@]})) || drivers=(opengl software headless)
 runs=${RUNS:-9}
 bound_ms=150
 work=$(mktemp -d)
@@ -32,7 +32,12 @@ launch() {
   local log=$work/frames.log app line
   rm -f "$log"
   (
-    export TAROT_FRAME_LOG=$log SDL_RENDER_DRIVER=$driver
+    export TAROT_FRAME_LOG=$log
+    if [ "$driver" = headless ]; then
+      echo "$EPOCHREALTIME" > "$work/t0"
+      exec "$tarot" --headless --size 1440x2560 --script "$work/menu.txt" > "$work/app.log" 2>&1
+    fi
+    export SDL_RENDER_DRIVER=$driver
     unset SDL_VIDEODRIVER
     echo "$EPOCHREALTIME" > "$work/t0"
     exec "$tarot" --size 720x1280 > "$work/app.log" 2>&1
@@ -59,7 +64,10 @@ launch() {
   ' "$log"
 }
 
+printf 'wait 3\n' > "$work/menu.txt"  # headless: the loader's two frames and the menu's first
 for driver in "${drivers[@]}"; do
+  tag="$driver 1x"
+  [ "$driver" = headless ] && tag="headless 2x"
   : > "$work/display"
   Xvfb -displayfd 3 -screen 0 800x1360x24 -nolisten tcp 3> "$work/display" 2> /dev/null &
   xvfb=$!
@@ -78,7 +86,7 @@ for driver in "${drivers[@]}"; do
   # The median and range of each column.
   for column in 1 2 3; do
     cut -d' ' -f"$column" "$work/times" | sort -n | awk '{v[NR] = $1} END {print v[int((NR + 1) / 2)], v[1], v[NR]}'
-  done | awk -v tag="$driver 1x" -v runs="$runs" -v bound="$bound_ms" '
+  done | awk -v tag="$tag" -v runs="$runs" -v bound="$bound_ms" '
     {median[NR] = $1; low[NR] = $2; high[NR] = $3}
     END {
       over = median[3] > bound
