@@ -299,6 +299,8 @@ void sdl_backend::begin_frame() {
     m.pending.clear();
     m.pending_targets.clear();
     m.stood_in = false;
+    // Start-up's warm-up, asked for before the first frame, is then composed beside it.
+    if (m.background) m.send_warm_requests();
     m.direct = !m.opts.skip_unchanged;
     if (m.direct) m.canvas_begin();
 }
