@@ -298,6 +298,9 @@ void sdl_backend::begin_frame() {
     m.use_output(w, h);
     m.pending.clear();
     m.pending_targets.clear();
+    m.stood_in = false;
+    // Start-up's warm-up, asked for before the first frame, is then composed beside it.
+    if (m.background) m.send_warm_requests();
     m.direct = !m.opts.skip_unchanged;
     if (m.direct) m.canvas_begin();
 }
@@ -507,6 +510,7 @@ void sdl_backend::resize(int w, int h) {
 double sdl_backend::output_scale() const { return impl_->scale; }
 std::uint64_t sdl_backend::frames_presented() const { return impl_->frames_presented; }
 bool sdl_backend::frame_presented() const { return impl_->presented; }
+bool sdl_backend::frame_complete() const { return !impl_->stood_in; }
 int sdl_backend::frame_width() const { return impl_->canvas_pw; }
 int sdl_backend::frame_height() const { return impl_->canvas_ph; }
 

@@ -126,6 +126,7 @@ public:
     // Frames drawn and presented since start; the others drew what was already shown.
     std::uint64_t frames_presented() const;
     bool frame_presented() const override;
+    bool frame_complete() const override;
     static constexpr std::size_t cache_cap = 48u << 20;
 
     struct impl;
