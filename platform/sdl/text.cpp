@@ -15,14 +15,28 @@ constexpr std::size_t kept_sized_fonts = 16;
 
 }  // namespace
 
+// At `size` points of `dpi` dots an inch (0: SDL_ttf's own), from the file's bytes kept in memory; a file
+// that cannot be read is opened by name, so that SDL_ttf says why it cannot.
+TTF_Font* sdl_backend::impl::font_from_file(const std::string& file, int size, unsigned dpi) {
+    auto known = font_files.find(file);
+    if (known == font_files.end()) {
+        std::size_t n = 0;
+        void* bytes = SDL_LoadFile(file.c_str(), &n);
+        if (!bytes) return TTF_OpenFontIndexDPI(file.c_str(), size, 0, dpi, dpi);
+        known = font_files.emplace(file, std::string(static_cast<const char*>(bytes), n)).first;
+        SDL_free(bytes);
+    }
+    SDL_RWops* rw = SDL_RWFromConstMem(known->second.data(), static_cast<int>(known->second.size()));
+    return rw ? TTF_OpenFontIndexDPIRW(rw, 1, size, 0, dpi, dpi) : nullptr;
+}
+
 void sdl_backend::define_font(int id, const font_def& def) {
     auto& m = *impl_;
     if (id < 0 || id > 4095) throw std::invalid_argument("font id out of range: " + std::to_string(id));
     if (def.pixel_size <= 0)
         throw std::invalid_argument("font " + def.name + " needs a positive pixel size, not " +
                                     std::to_string(def.pixel_size));
-    std::unique_ptr<TTF_Font, void (*)(TTF_Font*)> f(TTF_OpenFont(def.file.c_str(), def.pixel_size),
-                                                     TTF_CloseFont);
+    std::unique_ptr<TTF_Font, void (*)(TTF_Font*)> f(m.font_from_file(def.file, def.pixel_size), TTF_CloseFont);
     if (!f) throw std::runtime_error("cannot open font " + def.file + ": " + TTF_GetError());
     // Widths must add up per character (the layout hyphenates on that), and scale linearly: no kerning,
     // and no hinting, which would fit each advance to whole pixels of its own size.
@@ -38,7 +52,7 @@ void sdl_backend::define_font(int id, const font_def& def) {
     TTF_Font* measure = nullptr;
     if (def.pixel_size * 64L <= 65535) {
         const auto dpi = static_cast<unsigned>(72 * def.pixel_size * 64);
-        measure = TTF_OpenFontDPI(def.file.c_str(), 1, dpi, dpi);
+        measure = m.font_from_file(def.file, 1, dpi);
         if (measure) {
             TTF_SetFontKerning(measure, 0);
             TTF_SetFontHinting(measure, TTF_HINTING_NONE);
@@ -80,7 +94,7 @@ font_atlas* sdl_backend::impl::drawn_font(int id, double s) {
     e.used = frames_shown;
     if (e.atlas) return e.atlas.get();
     const auto dpi = static_cast<unsigned>(std::lround(72.0 * static_cast<double>(px64) / 64));
-    TTF_Font* f = TTF_OpenFontDPI(def.file.c_str(), 1, dpi, dpi);
+    TTF_Font* f = font_from_file(def.file, 1, dpi);
     if (!f) {
         scaled_fonts.erase({id, px64});
         return logical;
@@ -104,7 +118,7 @@ TTF_Font* sdl_backend::impl::sized_font(int id, double s) {
     }
     // To a 64th of a pixel, as drawn_font, and unhinted: a line typeset at every level is the same line.
     const auto dpi = static_cast<unsigned>(std::lround(72.0 * px / 64));
-    TTF_Font* f = TTF_OpenFontDPI(def.file.c_str(), 1, dpi, dpi);
+    TTF_Font* f = font_from_file(def.file, 1, dpi);
     if (!f) throw std::runtime_error("cannot open font " + def.file + ": " + TTF_GetError());
     TTF_SetFontHinting(f, TTF_HINTING_NONE);
     if (def.bold) TTF_SetFontStyle(f, TTF_STYLE_BOLD);
