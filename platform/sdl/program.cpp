@@ -1,6 +1,7 @@
 #include "platform/program.hpp"
 
 #include "data_folder.hpp"
+#include "fonts_ahead.hpp"
 #include "platform/clock.hpp"
 #include "platform/dump.hpp"
 #include "platform/motion.hpp"
@@ -149,8 +150,9 @@ void save_shot(backend& gfx, const std::string& path) {
 constexpr std::size_t manifest_lines_a_call = 24;
 
 // Start-up: the data folder found, and its manifest read a few lines a call, the backend (the window and its
-// renderer; in the browser that creates the WebGL context, one call that cannot be split), the fonts and sprites
-// one a call, then the runtime with the program's screens and its first screen placed. Each step takes what it
+// renderer; in the browser that creates the WebGL context, one call that cannot be split) while a thread opens
+// the fonts, the fonts and sprites defined one a call, then the runtime with the program's screens and its
+// first screen placed. Each step takes what it
 // needs with it: in the browser they run after run_program has returned.
 std::vector<sdl::start_step> start_steps(sdl::program_parts& p, const program_def& def,
                                          const std::string& compiled_share_dir, const sdl::options& opts) {
@@ -166,13 +168,24 @@ std::vector<sdl::start_step> start_steps(sdl::program_parts& p, const program_de
             }
             if (!reader->read(manifest_lines_a_call)) return false;
             p.assets = reader->take();
+            std::vector<font_def> fonts;
+            for (const auto& [id, def] : p.assets.fonts) fonts.push_back(def);
+            p.fonts = std::make_unique<sdl::fonts_ahead>(std::move(fonts));
             return true;
         });
     steps.emplace_back([&p, opts] {
         p.gfx = std::make_unique<sdl::sdl_backend>(opts);
         return true;
     });
-    steps.emplace_back([&p, n = std::size_t{0}]() mutable { return !install_asset(p.assets, *p.gfx, n++); });
+    steps.emplace_back([&p, n = std::size_t{0}]() mutable {
+        if (n < p.assets.fonts.size()) {
+            const auto& [id, def] = p.assets.fonts[n];
+            p.gfx->define_font(id, def, p.fonts->take(n));
+            if (++n == p.assets.fonts.size()) p.fonts.reset();
+            return false;
+        }
+        return !install_asset(p.assets, *p.gfx, n++);
+    });
     steps.emplace_back([&p, setup = def.setup, first = def.first_screen] {
         p.r = std::make_unique<runtime>(*p.gfx);
         setup(*p.r, p.assets);
