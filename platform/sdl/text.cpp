@@ -1,7 +1,7 @@
 // Fonts and text: one glyph atlas per font at its logical size holds the metrics; atlases at other scales
 // draw, placed at s times the logical pen positions, so layout never depends on s.
 #include "backend_state.hpp"
-#include "fonts_ahead.hpp"
+#include "assets_ahead.hpp"
 
 #include <algorithm>
 #include <stdexcept>

@@ -17,7 +17,7 @@ struct SDL_Renderer;
 
 namespace platform::sdl {
 
-struct opened_font;  // fonts_ahead.hpp
+struct opened_font;  // assets_ahead.hpp
 
 namespace detail {
 struct canvas_call;
@@ -55,7 +55,7 @@ public:
     ~sdl_backend() override;
 
     void define_font(int id, const font_def& def) override;
-    // The same with the font already opened (see fonts_ahead.hpp).
+    // The same with the font already opened (see assets_ahead.hpp).
     void define_font(int id, const font_def& def, opened_font font);
     void define_sprite(int id, const sprite_def& def) override;
 

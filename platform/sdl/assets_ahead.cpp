@@ -1,4 +1,4 @@
-#include "fonts_ahead.hpp"
+#include "assets_ahead.hpp"
 
 #include "platform/stop_signal.hpp"
 
@@ -37,34 +37,62 @@ opened_font open_font(const font_def& def) {
     return out;
 }
 
-fonts_ahead::fonts_ahead(std::vector<font_def> defs) : defs_(std::move(defs)), opened_(defs_.size()) {
-    ttf_started_ = TTF_Init() == 0;
-    if (!ttf_started_) return;  // each is opened as it is taken, and fails there with SDL_ttf's reason
-#ifndef __EMSCRIPTEN__  // a thread there would wait for the page's turn: they are opened as they are taken
+assets_ahead::assets_ahead(std::function<asset_table()> read) : read_(std::move(read)) {
+    ttf_started_ = TTF_Init() == 0;  // if not, the backend's own start fails and says why
+#ifndef __EMSCRIPTEN__
     try {
         const stop_signals_blocked main_thread_only;
         worker_ = std::thread([this] {
-            try {
-                for (std::size_t i = 0; i < defs_.size(); ++i) opened_[i] = open_font(defs_[i]);
-            } catch (const std::bad_alloc&) {
-                // what is left is opened as it is taken
-            }
+            read_table();
+            if (!failed_) open_fonts();
         });
     } catch (const std::system_error&) {
+        // done as they are taken
     }
 #endif
 }
 
-fonts_ahead::~fonts_ahead() {
-    if (worker_.joinable()) worker_.join();
-    opened_.clear();
+assets_ahead::~assets_ahead() {
+    wait();
+    fonts_.clear();
     if (ttf_started_) TTF_Quit();
 }
 
-opened_font fonts_ahead::take(std::size_t n) {
+void assets_ahead::read_table() {
+    read_done_ = true;
+    try {
+        table_ = read_();
+    } catch (...) {
+        failed_ = std::current_exception();
+    }
+}
+
+void assets_ahead::open_fonts() {
+    if (!ttf_started_) return;
+    try {
+        fonts_.resize(table_.fonts.size());
+        for (std::size_t i = 0; i < fonts_.size(); ++i) fonts_[i] = open_font(table_.fonts[i].second);
+    } catch (const std::bad_alloc&) {
+        // what is left is opened as it is taken
+    }
+}
+
+void assets_ahead::wait() {
     if (worker_.joinable()) worker_.join();
-    opened_font& f = opened_.at(n);
-    if (!f.face && f.error.empty()) f = open_font(defs_.at(n));
+    if (!read_done_) read_table();
+}
+
+asset_table assets_ahead::take_table() {
+    wait();
+    if (failed_) std::rethrow_exception(failed_);
+    return table_;
+}
+
+opened_font assets_ahead::take_font(std::size_t n) {
+    wait();
+    if (fonts_.size() != table_.fonts.size()) fonts_.resize(table_.fonts.size());
+    opened_font& f = fonts_.at(n);
+    if (!f.face && f.error.empty()) f = open_font(table_.fonts[n].second);
     return std::move(f);
 }
 
