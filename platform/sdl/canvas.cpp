@@ -372,14 +372,18 @@ void sdl_backend::impl::present_soft() {
 #else
     SDL_Surface* ws = SDL_GetWindowSurface(window);
     if (!ws) return;
-    SDL_FillRect(ws, nullptr, SDL_MapRGB(ws->format, 0, 0, 0));
     SDL_Rect dst = canvas_place(ws->w, ws->h);  // SDL may clip it
+    // At 2x a pass over the window is a few milliseconds: black goes only where the canvas leaves room.
+    if (dst.x > 0 || dst.y > 0 || dst.x + dst.w < ws->w || dst.y + dst.h < ws->h)
+        SDL_FillRect(ws, nullptr, SDL_MapRGB(ws->format, 0, 0, 0));
     if (ws->format->format == SDL_PIXELFORMAT_ARGB8888 || ws->format->format == SDL_PIXELFORMAT_RGB888)
         paint_bars(ws, dst);
-    if (dst.w == canvas_pw && dst.h == canvas_ph)
-        SDL_BlitSurface(soft_canvas.get(), nullptr, ws, &dst);
-    else
+    if (dst.w == canvas_pw && dst.h == canvas_ph) {
+        if (!copy_to_window(ws, soft_canvas.get(), dst.x, dst.y))
+            SDL_BlitSurface(soft_canvas.get(), nullptr, ws, &dst);
+    } else {
         SDL_BlitScaled(soft_canvas.get(), nullptr, ws, &dst);
+    }
     SDL_UpdateWindowSurface(window);
 #endif
 }
