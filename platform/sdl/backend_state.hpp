@@ -172,8 +172,8 @@ struct sdl_backend::impl {
     Uint64 start_ticks = 0;
     std::uint64_t frames_shown = 0;  // finished frames: the headless clock
 
-    // Each scaled font file's bytes, read once: FreeType reads a glyph's outline from its font's stream whenever
-    // it loads one, and from a file every such read was a seek and a read.
+    // The bytes of each font opened at other scales, read once: FreeType reads a glyph's outline from its
+    // font's stream whenever it loads one, and from a file every such read was a seek and a read.
     std::map<std::string, std::string> font_files;
     TTF_Font* font_from_file(const std::string& file, int size, unsigned dpi);
     std::vector<std::unique_ptr<font_atlas>> fonts;  // by font id, at the logical size: the metrics
