@@ -20,7 +20,7 @@ if(TAROT_TESTS)
   # Node as the programs' host: the real file system, and the exit code of main.
   add_link_options(-sNODERAWFS=1 -sEXIT_RUNTIME=1)
 else()
-  # The site: the programs run in a page (web/host.js), which owns the frame loop and the canvas. With
+  # The site: the programs run in a page (web/host/), which owns the frame loop and the canvas. With
   # threads, so that art is composed on a worker as in the desktop window, never within a frame; the
   # worker is started with the page, before the program asks for it. Threads share memory, which a
   # browser allows only to a cross-origin isolated page (web/serve.mjs and the service worker send the

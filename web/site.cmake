@@ -1,7 +1,7 @@
 # Writes the service worker of the site in SITE: its list of files and a version that is a hash of all of
 # them, so that any change to the site makes the browsers fetch it anew.
 #   cmake -DSITE=... -DTEMPLATE=.../sw.js.in -P site.cmake
-file(GLOB files RELATIVE ${SITE} ${SITE}/*)
+file(GLOB files RELATIVE ${SITE} ${SITE}/* ${SITE}/host/*)  # the site's files and the page's scripts
 list(REMOVE_ITEM files sw.js)
 list(SORT files)
 set(hashes "")

@@ -226,6 +226,7 @@ struct sdl_backend::impl {
     bool typing = false;       // Backspace erases instead of going Back (backend::begin_typing)
     bool must_draw = true;     // the picture on screen is stale or gone (new size, exposed, lost targets)
     bool presented = false;    // the last finished frame was drawn and presented
+    bool stood_in = false;     // the frame drew some sprite from a stand-in level, or left it out
     std::uint64_t frames_presented = 0;
     std::vector<int> pending_targets;  // targets that pending calls draw
 

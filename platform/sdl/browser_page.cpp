@@ -1,4 +1,4 @@
-// The calls between the program and its page (web/host.js). The page calls in through the C functions
+// The calls between the program and its page (web/host/). The page calls in through the C functions
 // at the end: the history Back, a restored WebGL context, what was typed into its text box and the file
 // the user chose.
 #include "browser_page.hpp"
@@ -14,7 +14,7 @@
 #include <string_view>
 #include <utility>
 
-// The page's side of each call, in web/host.js.
+// The page's side of each call, in web/host/.
 // The memory's buffer as it is now: with threads another thread may have grown it since the page's views
 // of it were made.
 EM_JS(void, js_put_pixels, (const void* argb, int w, int h, int x, int y),
@@ -200,7 +200,7 @@ EMSCRIPTEN_KEEPALIVE void tarot_host_key(int scancode) {
     platform::sdl::page::push_key(s, SDL_GetKeyFromScancode(s));
 }
 
-// The canvas lost the focus: the keys held down on it are let go where SDL never hears it (web/host.js
+// The canvas lost the focus: the keys held down on it are let go where SDL never hears it (web/host/typing.js
 // says why), so SDL lets them go itself.
 EMSCRIPTEN_KEEPALIVE void tarot_host_canvas_blurred() { SDL_ResetKeyboard(); }
 

@@ -1,5 +1,5 @@
 #pragma once
-// The browser page around the program (web/host.js), as the SDL backend and the browser host see it.
+// The browser page around the program (web/host/), as the SDL backend and the browser host see it.
 // Only in the site's build (TAROT_WEB_PAGE, cmake/web.cmake).
 #include "platform/backend.hpp"
 

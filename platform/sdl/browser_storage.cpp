@@ -1,4 +1,4 @@
-// The data folder in the browser, as the page keeps it (web/host.js, storage): each commit saved by the
+// The data folder in the browser, as the page keeps it (web/host/storage.js): each commit saved by the
 // page, and writes held until the page has this tab's turn, in which it has read in what other tabs saved.
 // Storage calls run in line on the page's main thread, which is the only one that may call the page.
 #include "browser_page.hpp"

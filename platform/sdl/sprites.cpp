@@ -267,6 +267,7 @@ double sdl_backend::impl::level_to_draw(sprite_rec& r, int frame, double level, 
     };
     if (composed(level)) return level;
     if (level != drawn && composed(drawn)) return drawn;
+    stood_in = true;
     const level_id id{r.id, level_key(frame, level), r.generation};
     if (background->has(id))
         background->request_again(id);
