@@ -265,6 +265,7 @@ struct sdl_backend::impl {
         return std::find(pending_targets.begin(), pending_targets.end(), id) != pending_targets.end();
     }
     void canvas_begin();
+    void rasterise_kept_text();
     // What the frame's first drawing onto the canvas holds back for one call: the clear, which an opaque
     // picture over the whole canvas makes needless, and on the software canvas that picture, which a veil
     // over the whole canvas is then folded into: one pass over the canvas's pixels instead of three.
@@ -320,6 +321,7 @@ struct sdl_backend::impl {
     void fill_level(level_rec& slot, const sprite_rec& r, ready_level composed);
     void compose_missing(const std::vector<canvas_call>& calls);
     SDL_Texture* level_tex(level_rec& slot, const sprite_rec& r);
+    bool sample_for_draw(SDL_Texture* t, const SDL_FRect& dst, bool one_to_one, bool smooth, bool opaque);
     void take_composed();
     double steady_level(sprite_rec& r, double drawn, double s);
     std::size_t cache_bytes() const;
