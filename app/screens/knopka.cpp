@@ -94,7 +94,7 @@ void _knopka::draw_glow() {
     if (glow_since < 0) glow_since = now;
     const auto step = static_cast<std::size_t>((now - glow_since) / 250);
     const double alpha = platform::ambient_motion() && step < breaths ? breath[step % std::size(breath)] : 0.42;
-    platform::draw_sprite_ext(spr_znachki, icon, x, y, 1.35, 1.35, color_gold, alpha);
+    platform::draw_sprite_ext(spr_znachki, icon, x, y, knopka_glow_scale, knopka_glow_scale, color_gold, alpha);
 }
 
 _knopka* make_knopka(knopka_icon icon, const std::string& label, knopka_place at, std::function<void()> act) {

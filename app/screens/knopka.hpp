@@ -86,6 +86,9 @@ private:
     double glow_since = -1;  // the clock when the glow was first drawn
 };
 
+// The glow's copy of the icon, to its size.
+constexpr double knopka_glow_scale = 1.35;
+
 // A control with its icon and label at its place.
 _knopka* make_knopka(knopka_icon icon, const std::string& label, knopka_place at, std::function<void()> act);
 // A choice of a confirmation: its label alone in a gold frame, w x h around (x, y).

@@ -11,6 +11,7 @@
 #include "platform/ads.hpp"
 #include "platform/draw.hpp"
 #include "screens/galereya.hpp"
+#include "screens/main_menu.hpp"
 #include "screens/spisok_kard.hpp"
 #include "screens/spoken.hpp"
 #include "sprites.hpp"
@@ -27,6 +28,8 @@ namespace tarot {
 void _loader::on_create() {
     set_timer(0, 2);
     platform::rt().set_at_top_level(true);  // nothing lies behind start-up for Back to return to
+    platform::rt().set_unpaced(true);       // its two frames only lead to the menu
+    prepare_main_menu();  // first: composed beside the loader's frames, before anything warmed below
     // The rest is done before the first frame in pieces, which the browser runs in turns of its own, so
     // that the page never stops answering for long.
     platform::runtime& r = platform::rt();

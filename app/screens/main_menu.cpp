@@ -161,6 +161,15 @@ void place_menu_entries() {
     })->shown = on_top_level;
 }
 
+void prepare_main_menu() {
+    platform::backend& gfx = platform::rt().gfx();
+    gfx.prepare_sprite(spr_logo, 0, 1);
+    gfx.prepare_sprite(spr_venzel, 0, 1);
+    for (const knopka_icon i : {knopka_icon::dnevnik, knopka_icon::karta_dnya, knopka_icon::nastroyki})
+        gfx.prepare_sprite(spr_znachki, static_cast<int>(i), 1);
+    gfx.prepare_sprite(spr_znachki, static_cast<int>(knopka_icon::karta_dnya), knopka_glow_scale);
+}
+
 // ---------------------------------------------------------------- what a screen reader hears
 
 // The top level is the app's own title; a level under it is named by the button that opens it.

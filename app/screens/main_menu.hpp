@@ -35,4 +35,8 @@ struct _menu_button : platform::object {
 // "start" only.
 void place_menu_entries();
 
+// Asks for the top menu's art ahead (see backend::prepare_sprite), so that the menu's first frame after
+// start-up shows it whole.
+void prepare_main_menu();
+
 }  // namespace tarot

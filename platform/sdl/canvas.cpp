@@ -372,6 +372,9 @@ void sdl_backend::begin_frame() {
     m.use_output(w, h);
     m.pending.clear();
     m.pending_targets.clear();
+    m.stood_in = false;
+    // Start-up's warm-up, asked for before the first frame, is then composed beside it.
+    if (m.background) m.send_warm_requests();
     m.direct = !m.opts.skip_unchanged;
     if (m.direct) m.canvas_begin();
 }
@@ -443,14 +446,18 @@ void sdl_backend::impl::present_soft() {
 #else
     SDL_Surface* ws = SDL_GetWindowSurface(window);
     if (!ws) return;
-    SDL_FillRect(ws, nullptr, SDL_MapRGB(ws->format, 0, 0, 0));
     SDL_Rect dst = canvas_place(ws->w, ws->h);  // SDL may clip it
+    // At 2x a pass over the window is a few milliseconds: black goes only where the canvas leaves room.
+    if (dst.x > 0 || dst.y > 0 || dst.x + dst.w < ws->w || dst.y + dst.h < ws->h)
+        SDL_FillRect(ws, nullptr, SDL_MapRGB(ws->format, 0, 0, 0));
     if (ws->format->format == SDL_PIXELFORMAT_ARGB8888 || ws->format->format == SDL_PIXELFORMAT_RGB888)
         paint_bars(ws, dst);
-    if (dst.w == canvas_pw && dst.h == canvas_ph)
-        SDL_BlitSurface(soft_canvas.get(), nullptr, ws, &dst);
-    else
+    if (dst.w == canvas_pw && dst.h == canvas_ph) {
+        if (!copy_to_window(ws, soft_canvas.get(), dst.x, dst.y))
+            SDL_BlitSurface(soft_canvas.get(), nullptr, ws, &dst);
+    } else {
         SDL_BlitScaled(soft_canvas.get(), nullptr, ws, &dst);
+    }
     SDL_UpdateWindowSurface(window);
 #endif
 }
@@ -577,6 +584,7 @@ void sdl_backend::resize(int w, int h) {
 double sdl_backend::output_scale() const { return impl_->scale; }
 std::uint64_t sdl_backend::frames_presented() const { return impl_->frames_presented; }
 bool sdl_backend::frame_presented() const { return impl_->presented; }
+bool sdl_backend::frame_complete() const { return !impl_->stood_in; }
 int sdl_backend::frame_width() const { return impl_->canvas_pw; }
 int sdl_backend::frame_height() const { return impl_->canvas_ph; }
 

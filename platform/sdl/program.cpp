@@ -1,6 +1,7 @@
 #include "platform/program.hpp"
 
 #include "data_folder.hpp"
+#include "assets_ahead.hpp"
 #include "platform/clock.hpp"
 #include "platform/dump.hpp"
 #include "platform/motion.hpp"
@@ -148,32 +149,54 @@ void save_shot(backend& gfx, const std::string& path) {
 
 constexpr std::size_t manifest_lines_a_call = 24;
 
-// Start-up: the data folder found, and its manifest read a few lines a call, the backend in four calls (SDL,
-// the window, the renderer, the canvases), the fonts and sprites one a call, the runtime with the
-// program's screens and its first screen placed, then the renderer's programs one a call. Each step takes
-// what it needs with it: in the browser they run after run_program has returned.
+struct manifest_place {
+    std::string manifest, assets, fonts;
+};
+
+// Both programs read one data folder: the showcase's art lies in it beside the app's.
+manifest_place manifest_paths(const std::string& manifest, const std::string& compiled_share_dir) {
+    const fs::path share = find_share_dir("tarot", compiled_share_dir);
+    return {(share / "assets" / manifest).string(), (share / "assets").string(), (share / "fonts").string()};
+}
+
+// Start-up: the manifest read (in the browser a few lines a call; elsewhere it and the fonts were read ahead,
+// see assets_ahead.hpp), the backend in four calls (SDL, the window, the renderer, the canvases), the fonts
+// and sprites defined one a call, the runtime with the program's screens and its first screen placed, then the
+// renderer's programs one a call. Each step takes what it needs with it: in the browser they run after
+// run_program has returned.
 std::vector<sdl::start_step> start_steps(sdl::program_parts& p, const program_def& def,
                                          const std::string& compiled_share_dir, const sdl::options& opts) {
     std::vector<sdl::start_step> steps;
-    steps.emplace_back(
-        [&p, compiled_share_dir, manifest = def.manifest, reader = std::shared_ptr<manifest_reader>()]() mutable {
-            if (!reader) {
-                // Both programs read one data folder: the showcase's art lies in it beside the app's.
-                const std::string share = find_share_dir("tarot", compiled_share_dir);
-                reader = std::make_shared<manifest_reader>((fs::path(share) / "assets" / manifest).string(),
-                                                           (fs::path(share) / "assets").string(),
-                                                           (fs::path(share) / "fonts").string());
-            }
-            if (!reader->read(manifest_lines_a_call)) return false;
-            p.assets = reader->take();
+    if (p.ahead)
+        steps.emplace_back([&p] {
+            p.assets = p.ahead->take_table();
             return true;
         });
+    else
+        steps.emplace_back(
+            [&p, compiled_share_dir, manifest = def.manifest, reader = std::shared_ptr<manifest_reader>()]() mutable {
+                if (!reader) {
+                    const manifest_place m = manifest_paths(manifest, compiled_share_dir);
+                    reader = std::make_shared<manifest_reader>(m.manifest, m.assets, m.fonts);
+                }
+                if (!reader->read(manifest_lines_a_call)) return false;
+                p.assets = reader->take();
+                return true;
+            });
     steps.emplace_back([&p, opts] {
         if (p.gfx) return p.gfx->start_next();
         p.gfx = std::make_unique<sdl::sdl_backend>(opts, sdl::sdl_backend::in_parts);
         return false;
     });
-    steps.emplace_back([&p, n = std::size_t{0}]() mutable { return !install_asset(p.assets, *p.gfx, n++); });
+    steps.emplace_back([&p, n = std::size_t{0}]() mutable {
+        if (p.ahead && n < p.assets.fonts.size()) {
+            const auto& [id, def] = p.assets.fonts[n];
+            p.gfx->define_font(id, def, p.ahead->take_font(n));
+            if (++n == p.assets.fonts.size()) p.ahead.reset();
+            return false;
+        }
+        return !install_asset(p.assets, *p.gfx, n++);
+    });
     steps.emplace_back([&p, setup = def.setup, first = def.first_screen] {
         p.r = std::make_unique<runtime>(*p.gfx);
         setup(*p.r, p.assets);
@@ -224,6 +247,16 @@ int run_program(int argc, char** argv, const program_def& def, const std::string
         std::cerr << def.name << ": " << e.what() << "\n";
         return 1;
     }
+    auto parts = std::make_unique<sdl::program_parts>();
+#ifdef TAROT_WEB_PAGE
+    const bool in_page = !args.headless && args.script.empty();  // start-up in the page's turns: see browser_host
+#else
+    const bool in_page = false;
+#endif
+    if (!in_page)
+        parts->ahead = std::make_unique<sdl::assets_ahead>([m = manifest_paths(def.manifest, compiled_share_dir)] {
+            return read_manifest(m.manifest, m.assets, m.fonts);
+        });
     if (const std::string problem = args.headless ? "" : sdl::display_problem(); !problem.empty()) {
         std::cerr << def.name << ": " << problem << ". Run it headless:\n"
                   << "  " << def.name << " --headless                  plays the tour, screenshots to "
@@ -255,7 +288,6 @@ int run_program(int argc, char** argv, const program_def& def, const std::string
         sdl::page::keep_data_in_page();
 #endif
 
-        auto parts = std::make_unique<sdl::program_parts>();
 
         sdl::options opts;
         opts.headless = args.headless;

@@ -82,6 +82,9 @@ public:
     // `scale` times the pens of `pens`: one SDL_RenderGeometry call per atlas page used.
     void draw(double x, double y, std::string_view utf8, SDL_Color col, font_atlas& pens, double scale);
     void draw(double x, double y, std::string_view utf8, SDL_Color col) { draw(x, y, utf8, col, *this, 1); }
+    // Rasterises the line's glyphs now, so that drawing it later changes no page texture. A GPU renderer
+    // that a texture is changed under, while queued draws still read it, first waits for them all.
+    void rasterise_line(std::string_view utf8);
     // The same picture blended by hand into an ARGB8888 surface, as SDL's blend mode would. SDL's software
     // renderer blits each glyph with a generic colour-modulating loop; this is several times faster.
     // Needs keep_coverage.
@@ -153,9 +156,19 @@ void copy_under_veil(SDL_Surface* dst, const SDL_Surface* src, int x, int y, SDL
 void blend_sprite(SDL_Surface* dst, const SDL_Surface* src, int x, int y, int flip = SDL_FLIP_NONE,
                   SDL_Color mod = {255, 255, 255, 255});
 
+// One row of blend_sprite: n pixels of s blended over those of d, with `mod` as the colour and alpha
+// modulation.
+void blend_pixels(Uint32* d, const Uint32* s, int n, SDL_Color mod);
+
 // The opaque ARGB8888 picture src copied onto dst with its top-left corner at (x, y), inside dst's clip:
 // what blend_sprite makes of it, a row at a time by memcpy, whose stores need not read dst first.
 void copy_opaque(SDL_Surface* dst, const SDL_Surface* src, int x, int y);
+
+// The ARGB8888 canvas copied onto a window's surface with its corner at (x, y), as SDL_BlitSurface copies
+// it with no blending: an ARGB8888 surface takes its pixels as they are, an RGB888 one with the alpha
+// byte cleared. SDL does the latter one pixel at a time. False, drawing nothing, for any other format or
+// a canvas that does not lie wholly inside the surface.
+bool copy_to_window(SDL_Surface* dst, const SDL_Surface* canvas, int x, int y);
 
 // Pixels that are written whole before they are read: grown without being cleared first, which for a
 // card stretched at 2x costs more than the stretch itself.
@@ -175,8 +188,9 @@ struct scratch_pixels {
 
 // The part (all of it when null) of the ARGB8888 picture src stretched onto the rectangle `to` of dst and
 // blended there, as SDL's software renderer copies such a texture in its linear scale mode with `mod` as
-// its colour and alpha modulation: through SDL's own linear stretch, into `scratch` (grown as needed).
-// False when SDL cannot stretch it.
+// its colour and alpha modulation, to the bit (see stretch_blend.cpp). Where SDL's own stretch is used, it
+// goes into `scratch` (grown as needed). False, drawing nothing, when the part does not lie inside src or
+// either picture is not ARGB8888.
 bool blend_stretched(SDL_Surface* dst, SDL_Surface* src, const SDL_Rect* part, const SDL_FRect& to, SDL_Color mod,
                      scratch_pixels& scratch);
 

@@ -184,13 +184,8 @@ bool is_opaque(const SDL_Surface* s) {
     return true;
 }
 
-void blend_sprite(SDL_Surface* dst, const SDL_Surface* src, int x, int y, int flip, SDL_Color mod) {
-    const SDL_Rect clip = dst->clip_rect;
-    const int x0 = std::max(x, clip.x), y0 = std::max(y, clip.y);
-    const int x1 = std::min(x + src->w, clip.x + clip.w), y1 = std::min(y + src->h, clip.y + clip.h);
-    if (x0 >= x1 || y0 >= y1 || mod.a == 0) return;
-    const bool modulated = mod.r != 255 || mod.g != 255 || mod.b != 255 || mod.a != 255;
-    const modulation m{{mod.b, mod.g, mod.r, mod.a}};
+void blend_pixels(Uint32* d, const Uint32* s, int n, SDL_Color mod) {
+    if (mod.a == 0 || n <= 0) return;
 #ifdef TAROT_PIXEL_SIMD
     static const row_fn blend_row = pick_row();
     static const modulated_row_fn blend_modulated_row = pick_modulated_row();
@@ -198,6 +193,17 @@ void blend_sprite(SDL_Surface* dst, const SDL_Surface* src, int x, int y, int fl
     const auto blend_row = blend_row_scalar;
     const auto blend_modulated_row = blend_row_modulated_scalar;
 #endif
+    if (mod.r != 255 || mod.g != 255 || mod.b != 255 || mod.a != 255)
+        blend_modulated_row(d, s, n, modulation{{mod.b, mod.g, mod.r, mod.a}});
+    else
+        blend_row(d, s, n);
+}
+
+void blend_sprite(SDL_Surface* dst, const SDL_Surface* src, int x, int y, int flip, SDL_Color mod) {
+    const SDL_Rect clip = dst->clip_rect;
+    const int x0 = std::max(x, clip.x), y0 = std::max(y, clip.y);
+    const int x1 = std::min(x + src->w, clip.x + clip.w), y1 = std::min(y + src->h, clip.y + clip.h);
+    if (x0 >= x1 || y0 >= y1 || mod.a == 0) return;
     const bool mirror_x = flip & SDL_FLIP_HORIZONTAL, mirror_y = flip & SDL_FLIP_VERTICAL;
     thread_local std::vector<Uint32> reversed;  // a mirrored source row, read right to left
     for (int row = y0; row < y1; ++row) {
@@ -213,10 +219,7 @@ void blend_sprite(SDL_Surface* dst, const SDL_Surface* src, int x, int y, int fl
         } else {
             s += x0 - x;
         }
-        if (modulated)
-            blend_modulated_row(d, s, x1 - x0, m);
-        else
-            blend_row(d, s, x1 - x0);
+        blend_pixels(d, s, x1 - x0, mod);
     }
 }
 
@@ -237,18 +240,23 @@ void copy_opaque(SDL_Surface* dst, const SDL_Surface* src, int x, int y) {
     for (int row = y0; row < y1; ++row, to += dst->pitch, from += src->pitch) std::memcpy(to, from, row_bytes);
 }
 
-bool blend_stretched(SDL_Surface* dst, SDL_Surface* src, const SDL_Rect* part, const SDL_FRect& to, SDL_Color mod,
-                     scratch_pixels& scratch) {
-    // Whole pixels, as SDL's software renderer takes them from a rectangle of floats.
-    const SDL_Rect at{static_cast<int>(to.x), static_cast<int>(to.y), static_cast<int>(to.w),
-                      static_cast<int>(to.h)};
-    if (at.w <= 0 || at.h <= 0) return true;
-    const auto area = static_cast<std::size_t>(at.w) * static_cast<std::size_t>(at.h);
-    surface_ptr into(SDL_CreateRGBSurfaceWithFormatFrom(scratch.at_least(area), at.w, at.h, 32, at.w * 4,
-                                                        SDL_PIXELFORMAT_ARGB8888));
-    SDL_Rect from = part ? *part : SDL_Rect{0, 0, src->w, src->h};
-    if (!into || SDL_SoftStretchLinear(src, &from, into.get(), nullptr) != 0) return false;
-    blend_sprite(dst, into.get(), at.x, at.y, SDL_FLIP_NONE, mod);
+bool copy_to_window(SDL_Surface* dst, const SDL_Surface* canvas, int x, int y) {
+    const Uint32 format = dst->format->format;
+    if ((format != SDL_PIXELFORMAT_ARGB8888 && format != SDL_PIXELFORMAT_RGB888) ||
+        canvas->format->format != SDL_PIXELFORMAT_ARGB8888 || x < 0 || y < 0 || x + canvas->w > dst->w ||
+        y + canvas->h > dst->h)
+        return false;
+    const Uint32 keep = format == SDL_PIXELFORMAT_RGB888 ? 0x00FFFFFFu : 0xFFFFFFFFu;
+    const auto n = static_cast<std::size_t>(canvas->w);
+    for (int row = 0; row < canvas->h; ++row) {
+        const auto* from =
+            reinterpret_cast<const Uint32*>(static_cast<const Uint8*>(canvas->pixels) + row * canvas->pitch);
+        auto* to = reinterpret_cast<Uint32*>(static_cast<Uint8*>(dst->pixels) + (y + row) * dst->pitch) + x;
+        if (keep == 0xFFFFFFFFu)
+            std::memcpy(to, from, n * 4);
+        else
+            for (std::size_t i = 0; i < n; ++i) to[i] = from[i] & keep;  // vectorised by the compiler
+    }
     return true;
 }
 

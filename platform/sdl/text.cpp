@@ -1,6 +1,7 @@
 // Fonts and text: one glyph atlas per font at its logical size holds the metrics; atlases at other scales
 // draw, placed at s times the logical pen positions, so layout never depends on s.
 #include "backend_state.hpp"
+#include "assets_ahead.hpp"
 
 #include <algorithm>
 #include <stdexcept>
@@ -13,40 +14,47 @@ namespace {
 // Fonts opened for composing sprites at some size: few are in use at once, so a handful are kept.
 constexpr std::size_t kept_sized_fonts = 16;
 
-}  // namespace
-
-void sdl_backend::define_font(int id, const font_def& def) {
-    auto& m = *impl_;
+void check_font(int id, const font_def& def) {
     if (id < 0 || id > 4095) throw std::invalid_argument("font id out of range: " + std::to_string(id));
     if (def.pixel_size <= 0)
         throw std::invalid_argument("font " + def.name + " needs a positive pixel size, not " +
                                     std::to_string(def.pixel_size));
-    std::unique_ptr<TTF_Font, void (*)(TTF_Font*)> f(TTF_OpenFont(def.file.c_str(), def.pixel_size),
-                                                     TTF_CloseFont);
-    if (!f) throw std::runtime_error("cannot open font " + def.file + ": " + TTF_GetError());
-    // Widths must add up per character (the layout hyphenates on that), and scale linearly: no kerning,
-    // and no hinting, which would fit each advance to whole pixels of its own size.
-    TTF_SetFontKerning(f.get(), 0);
-    TTF_SetFontHinting(f.get(), TTF_HINTING_NONE);
-    if (def.bold) TTF_SetFontStyle(f.get(), TTF_STYLE_BOLD);
+}
+
+}  // namespace
+
+// At `size` points of `dpi` dots an inch, from the file's bytes kept in memory; a file that cannot be read
+// is opened by name, so that SDL_ttf says why it cannot.
+TTF_Font* sdl_backend::impl::font_from_file(const std::string& file, int size, unsigned dpi) {
+    auto known = font_files.find(file);
+    if (known == font_files.end()) {
+        std::size_t n = 0;
+        void* bytes = SDL_LoadFile(file.c_str(), &n);
+        if (!bytes) return TTF_OpenFontIndexDPI(file.c_str(), size, 0, dpi, dpi);
+        known = font_files.emplace(file, std::string(static_cast<const char*>(bytes), n)).first;
+        SDL_free(bytes);
+    }
+    SDL_RWops* rw = SDL_RWFromConstMem(known->second.data(), static_cast<int>(known->second.size()));
+    return rw ? TTF_OpenFontIndexDPIRW(rw, 1, size, 0, dpi, dpi) : nullptr;
+}
+
+void sdl_backend::define_font(int id, const font_def& def) {
+    check_font(id, def);
+    define_font(id, def, open_font(def));
+}
+
+void sdl_backend::define_font(int id, const font_def& def, opened_font font) {
+    auto& m = *impl_;
+    check_font(id, def);
+    if (!font.face) throw std::runtime_error("cannot open font " + def.file + ": " + font.error);
     const auto slot = static_cast<std::size_t>(id);
     if (m.fonts.size() <= slot) {
         m.fonts.resize(slot + 1);
         m.font_defs.resize(slot + 1);
     }
-    // Advances measured at 64 times the size: a 64th of a pixel, FreeType's own unit, at this size.
-    TTF_Font* measure = nullptr;
-    if (def.pixel_size * 64L <= 65535) {
-        const auto dpi = static_cast<unsigned>(72 * def.pixel_size * 64);
-        measure = TTF_OpenFontDPI(def.file.c_str(), 1, dpi, dpi);
-        if (measure) {
-            TTF_SetFontKerning(measure, 0);
-            TTF_SetFontHinting(measure, TTF_HINTING_NONE);
-            if (def.bold) TTF_SetFontStyle(measure, TTF_STYLE_BOLD);
-        }
-    }
-    m.fonts[slot] = std::make_unique<font_atlas>(m.renderer, f.get(), m.soft, measure, 1.0 / 64);
-    f.release();  // the atlas owns it now
+    m.fonts[slot] = std::make_unique<font_atlas>(m.renderer, font.face.get(), m.soft, font.measure.get(), 1.0 / 64);
+    font.face.release();  // the atlas owns them now
+    font.measure.release();
     m.font_defs[slot] = def;
     m.forget_composite();
     for (auto it = m.sized_fonts.begin(); it != m.sized_fonts.end();) {
@@ -80,7 +88,7 @@ font_atlas* sdl_backend::impl::drawn_font(int id, double s) {
     e.used = frames_shown;
     if (e.atlas) return e.atlas.get();
     const auto dpi = static_cast<unsigned>(std::lround(72.0 * static_cast<double>(px64) / 64));
-    TTF_Font* f = TTF_OpenFontDPI(def.file.c_str(), 1, dpi, dpi);
+    TTF_Font* f = font_from_file(def.file, 1, dpi);
     if (!f) {
         scaled_fonts.erase({id, px64});
         return logical;
@@ -104,7 +112,7 @@ TTF_Font* sdl_backend::impl::sized_font(int id, double s) {
     }
     // To a 64th of a pixel, as drawn_font, and unhinted: a line typeset at every level is the same line.
     const auto dpi = static_cast<unsigned>(std::lround(72.0 * px / 64));
-    TTF_Font* f = TTF_OpenFontDPI(def.file.c_str(), 1, dpi, dpi);
+    TTF_Font* f = font_from_file(def.file, 1, dpi);
     if (!f) throw std::runtime_error("cannot open font " + def.file + ": " + TTF_GetError());
     TTF_SetFontHinting(f, TTF_HINTING_NONE);
     if (def.bold) TTF_SetFontStyle(f, TTF_STYLE_BOLD);

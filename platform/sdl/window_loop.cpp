@@ -13,6 +13,10 @@ void run_window_loop(runtime& r) {
     double next = gfx.now_ms();
     while (!r.quit_requested() && stop_signal() == 0) {
         step_frame(r);
+        if (r.frame_was_unpaced()) {
+            next = gfx.now_ms();
+            continue;
+        }
         next += frame_ms;
         const double wait = next - gfx.now_ms();
         if (wait > 0)

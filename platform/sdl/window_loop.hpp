@@ -1,6 +1,7 @@
 #pragma once
 // The desktop window's host: frames at a fixed 60 a second until the program quits or a stop signal
-// (stop_signal.hpp) comes.
+// (stop_signal.hpp) comes; a screen's frames that need not wait for the display (runtime::set_unpaced)
+// one after another.
 #include "platform/runtime.hpp"
 
 namespace platform::sdl {

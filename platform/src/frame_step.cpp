@@ -3,6 +3,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <string>
 
 namespace platform {
 namespace {
@@ -42,10 +43,15 @@ void step_frame(runtime& r) {
     static frame_log log;
     if (!log.file) return r.run_frame();
     const clock::time_point start = clock::now();
+    // The screen this frame draws: a change of screen comes at the frame's end.
+    const std::string screen = r.screen_name().empty() ? "-" : r.screen_name();
     r.run_frame();
     const clock::time_point end = clock::now();
-    std::fprintf(log.file, "%llu %.3f %d %.3f\n", static_cast<unsigned long long>(r.frame_count()),
-                 ms_between(program_start, start), r.gfx().frame_presented() ? 1 : 0, ms_between(start, end));
+    const double wall_ms =
+        std::chrono::duration<double, std::milli>(std::chrono::system_clock::now().time_since_epoch()).count();
+    std::fprintf(log.file, "%llu %.3f %d %.3f %s %d %.3f\n", static_cast<unsigned long long>(r.frame_count()),
+                 ms_between(program_start, start), r.gfx().frame_presented() ? 1 : 0, ms_between(start, end),
+                 screen.c_str(), r.gfx().frame_complete() ? 1 : 0, wall_ms);
 }
 
 }  // namespace platform

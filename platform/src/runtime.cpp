@@ -147,6 +147,7 @@ void runtime::change_screen() {
     current_ = pending_;
     pending_ = -1;
     at_top_level_ = false;  // until the new screen's objects say otherwise, from their creation on
+    unpaced_ = false;
     if (auto& place = screens_[static_cast<std::size_t>(current_)].place) place();
 }
 
@@ -255,6 +256,7 @@ bool runtime::do_work(double budget_ms) {
 }
 
 void runtime::run_frame() {
+    frame_unpaced_ = unpaced_;  // as the frame began: its change of screen clears unpaced_
     do_work(std::numeric_limits<double>::infinity());
     for (const auto& service : services_) service();
     if (lose_every_ > 0 && frames_ > 0 && frames_ % static_cast<std::uint64_t>(lose_every_) == 0)

@@ -169,6 +169,20 @@ TEST_F(runtime_fixture, a_change_of_screen_takes_effect_at_the_end_of_the_frame)
     EXPECT_EQ(r.count<probe>(), 1);
 }
 
+// Start-up's frames, unpaced, lead to the next screen: the host reads it after each frame, so the frame
+// that changes screen still counts as unpaced, and only the new screen's frames wait for the display.
+TEST_F(runtime_fixture, unpaced_frames_last_to_the_end_of_their_screen) {
+    r.set_unpaced(true);
+    r.run_frame();
+    EXPECT_TRUE(r.frame_was_unpaced());
+    r.create<leaves_on_update>(0, 0);
+    r.run_frame();
+    EXPECT_EQ(r.screen_name(), "second");
+    EXPECT_TRUE(r.frame_was_unpaced()) << "the frame that changed screen began unpaced";
+    r.run_frame();
+    EXPECT_FALSE(r.frame_was_unpaced()) << "the change of screen cleared it";
+}
+
 TEST_F(runtime_fixture, back_arrives_as_the_release_of_key_8) {
     r.create<probe>(0, 0, "screen");
     journal.clear();

@@ -100,8 +100,8 @@ TEST_F(sdl_backend_test, a_picture_fills_its_level_to_the_last_row_and_column) {
 }
 
 // Composing in the background: a frame draws the nearest level composed, scaled, or nothing, and never
-// waits; once the level arrives the picture is the one composed inline. Render targets and a level
-// prepared ahead are drawn exact from their first frame.
+// waits, and says it is not complete; once the level arrives the picture is the one composed inline.
+// Render targets and a level prepared ahead are drawn exact from their first frame.
 TEST_F(sdl_backend_test, art_composed_in_the_background_never_waits_and_ends_as_inline) {
     const platform::sprite_def d = stripes();
     platform::sdl::options o;
@@ -132,21 +132,25 @@ TEST_F(sdl_backend_test, art_composed_in_the_background_never_waits_and_ends_as_
     gfx->draw_sprite(4, 0, 100, 100, 0.25, 0.25, white, 1);
     next_frame();
     EXPECT_EQ(same(100, 100, 200, 150), 0);
+    EXPECT_TRUE(bg.frame_complete());
 
     // A new size: the quarter level enlarged first (grey, not stripes), the half level once it is made.
     gfx->draw_sprite(4, 0, 100, 100, 0.5, 0.5, white, 1);
     next_frame();
     frame(bg, [&] { stripes(bg, 4, 0.5); });
     EXPECT_GT(same(100, 100, 300, 200), 1000);
+    EXPECT_FALSE(bg.frame_complete()) << "a stand-in";
     int frames = 0;
     for (; frames < 500 && same(100, 100, 300, 200) != 0; ++frames) {
         std::this_thread::sleep_for(std::chrono::milliseconds(2));
         frame(bg, [&] { stripes(bg, 4, 0.5); });
     }
     EXPECT_LT(frames, 500) << "the half level never arrived";
+    EXPECT_TRUE(bg.frame_complete());
 
     // Never composed at all: nothing, until it is.
     frame(bg, [&] { stripes(bg, 5, 0.5); });
+    EXPECT_FALSE(bg.frame_complete()) << "left out";
     int ink = 0;
     for (int y = 100; y < 200; ++y)
         for (int x = 100; x < 300; ++x) ink += of_pixel(bg.pixel(x, y)).max() > 24;
@@ -174,6 +178,7 @@ TEST_F(sdl_backend_test, art_composed_in_the_background_never_waits_and_ends_as_
         frame(bg, [] {});
     }
     frame(bg, [&] { stripes(bg, 5, 0.25); });
+    EXPECT_TRUE(bg.frame_complete());
     gfx->draw_sprite(5, 0, 100, 100, 0.25, 0.25, white, 1);
     next_frame();
     EXPECT_EQ(same(100, 100, 200, 150), 0);

@@ -1,7 +1,11 @@
 // Text through the SDL backend, headless: widths, glyph placement, colour and the glyph atlas.
+#include "assets_ahead.hpp"
 #include "sdl_fixture.hpp"
 
 #include <SDL_ttf.h>
+
+#include <fstream>
+#include <stdexcept>
 
 namespace {
 
@@ -23,6 +27,34 @@ TEST_F(sdl_backend_test, widths_add_up_per_character) {
     EXPECT_NE(gfx->text_width(1, "Таро"), w("Таро"));  // each font has its own advances
     EXPECT_GT(gfx->text_width(3, "Таро"), w("Таро"));  // emboldened glyphs are wider
     EXPECT_EQ(gfx->text_width(3, "АБ"), gfx->text_width(3, "А") + gfx->text_width(3, "Б"));
+}
+
+// Fonts opened ahead on their own thread are the fonts define_font opens: the same advances, emboldened
+// alike; one that cannot be opened says why when it is defined.
+TEST_F(sdl_backend_test, fonts_opened_ahead_measure_as_fonts_opened_inline) {
+    const platform::font_def big{"f_big", regular_font, 46}, bold{"f_norm_bold", regular_font, 30, true};
+    const platform::font_def broken{"f_broken", (dir_ / "not_a_font.otf").string(), 30};
+    std::ofstream(broken.file) << "not a font";
+    platform::sdl::assets_ahead ahead([&] {
+        platform::asset_table t;
+        t.fonts = {{10, big}, {12, bold}, {13, broken}};
+        return t;
+    });
+    EXPECT_EQ(ahead.take_table().fonts.size(), 3u);
+    gfx->define_font(10, big);
+    gfx->define_font(11, big, ahead.take_font(0));
+    gfx->define_font(12, bold, ahead.take_font(1));
+    const std::string line = "Шут — начало пути, AV fi";
+    EXPECT_EQ(gfx->text_width(11, line), gfx->text_width(10, line));
+    EXPECT_EQ(gfx->line_height(11), gfx->line_height(10));
+    EXPECT_EQ(gfx->text_width(12, line), gfx->text_width(3, line));
+    try {
+        gfx->define_font(13, broken, ahead.take_font(2));
+        ADD_FAILURE() << "a file that is no font was defined";
+    } catch (const std::runtime_error& e) {
+        EXPECT_NE(std::string(e.what()).find("not_a_font.otf: "), std::string::npos) << e.what();
+        EXPECT_GT(std::string(e.what()).size(), broken.file.size() + 20) << "with the reason: " << e.what();
+    }
 }
 
 TEST_F(sdl_backend_test, invalid_utf8_measures_as_replacement_characters) {

@@ -107,6 +107,12 @@ shot() {  # the last step has settled
 }
 
 settle 0 2 start  # the loader's two frames, then the menu at rest
+# The frame log times the launch: the first frame counts from the program's start, not from itself, and
+# the loader's frames come first, then the menu, which ends whole once its art is composed.
+awk 'NR == 1 && !($2 > 0 && $5 == "r_loader") {bad = "the first frame: " $0}
+     $5 == "r_main" && $3 == 1 && $6 == 1 {whole = 1}
+     END {if (!bad && !whole) bad = "no frame showed the whole menu"; if (bad) {print "real window: " bad; exit 1}}' \
+  "$frame_log"
 shot menu
 tap 360 780; tap 360 780; tap 360 910          # ГАДАТЬ, СИТУАЦИЯ, ПРОШЛОЕ-НАСТОЯЩЕЕ-БУДУЩЕЕ
 shot spread

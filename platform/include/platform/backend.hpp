@@ -95,6 +95,9 @@ public:
     // Whether the last frame was drawn and shown: a backend may skip a frame that would show what is
     // already on screen.
     virtual bool frame_presented() const { return true; }
+    // Whether the last frame drew all of its art: false while some of it, still being made away from the
+    // frame, was stood in for or left out.
+    virtual bool frame_complete() const { return true; }
     // Appends the events that arrived since the last call.
     virtual void poll_events(std::vector<input_event>& out) = 0;
     virtual double now_ms() = 0;  // milliseconds since start

@@ -217,6 +217,10 @@ public:
     // act as it does for any page (the browser leaves the page). A change of screen clears it.
     bool at_top_level() const { return at_top_level_; }
     void set_at_top_level(bool at_top) { at_top_level_ = at_top; }
+    // This screen's frames need not wait for the display: start-up's, which only lead to the next screen,
+    // come one after another as soon as each is drawn. A change of screen clears it.
+    void set_unpaced(bool unpaced) { unpaced_ = unpaced; }
+    bool frame_was_unpaced() const { return frame_unpaced_; }  // the frame just run was such a frame
     // Loses every render target before every n-th frame, as a device reset does (tests); 0 never.
     void lose_targets_every(int n) { lose_every_ = n > 0 ? n : 0; }
 
@@ -244,6 +248,7 @@ private:
     int lose_every_ = 0;
     bool quit_ = false;
     bool at_top_level_ = false;
+    bool unpaced_ = false, frame_unpaced_ = false;
     std::function<void(field_writer&)> globals_;
     std::vector<std::function<void()>> services_;
     std::deque<std::function<void()>> work_;

@@ -17,6 +17,8 @@ struct SDL_Renderer;
 
 namespace platform::sdl {
 
+struct opened_font;  // assets_ahead.hpp
+
 namespace detail {
 struct canvas_call;
 }
@@ -64,6 +66,8 @@ public:
     ~sdl_backend() override;
 
     void define_font(int id, const font_def& def) override;
+    // The same with the font already opened (see assets_ahead.hpp).
+    void define_font(int id, const font_def& def, opened_font font);
     void define_sprite(int id, const sprite_def& def) override;
 
     double text_width(int font, std::string_view utf8) override;
@@ -139,6 +143,7 @@ public:
     // Frames drawn and presented since start; the others drew what was already shown.
     std::uint64_t frames_presented() const;
     bool frame_presented() const override;
+    bool frame_complete() const override;
     static constexpr std::size_t cache_cap = 48u << 20;
 
     struct impl;
