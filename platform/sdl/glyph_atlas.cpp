@@ -191,6 +191,10 @@ font_atlas::glyph& font_atlas::rasterised(char32_t cp) {
     return g;
 }
 
+void font_atlas::rasterise_line(std::string_view utf8) {
+    for (std::size_t i = 0; i < utf8.size();) rasterised(next_code_point(utf8, i));
+}
+
 // ==== quads ======================================================================================
 
 // This size's own line top for a line whose logical top is at y / scale: the baseline lies at scale times

@@ -30,6 +30,7 @@ void sdl_backend::replay_kept() {
         ~done() { flag = false; }  // also when composing a sprite throws
     } guard{m.replaying};
     m.compose_missing(m.pending.calls);
+    m.rasterise_kept_text();
     const auto& calls = m.pending.calls;
     const std::size_t from = m.start_from_composite();
     // What this frame shares with the last one, when the last one shared as much with the one before, is
@@ -47,6 +48,19 @@ void sdl_backend::replay_kept() {
         replay_call(calls[i], m.pending.text);
     }
     if (keep_at && keep_at == calls.size()) m.keep_composite(keep_at);
+}
+
+// Through a GPU renderer, the glyphs the frame's texts are still missing go into the atlas pages before
+// anything of the frame is drawn: a page changed between two draws waits for every draw before it to be
+// rasterised (on Mesa's llvmpipe, some milliseconds for each text with a new glyph).
+void sdl_backend::impl::rasterise_kept_text() {
+    if (soft) return;
+    for (const canvas_call& c : pending.calls) {
+        if (c.type != canvas_call::kind::text) continue;
+        const int id = font_slot(c.id);
+        if (id >= 0)
+            drawn_font(id, scale)->rasterise_line(std::string_view(pending.text).substr(c.text_at, c.text_len));
+    }
 }
 
 // The calls of the kept composite already on the canvas: all of it when the frame begins with them, else

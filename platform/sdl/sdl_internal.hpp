@@ -80,6 +80,9 @@ public:
     // `scale` times the pens of `pens`: one SDL_RenderGeometry call per atlas page used.
     void draw(double x, double y, std::string_view utf8, SDL_Color col, font_atlas& pens, double scale);
     void draw(double x, double y, std::string_view utf8, SDL_Color col) { draw(x, y, utf8, col, *this, 1); }
+    // Rasterises the line's glyphs now, so that drawing it later changes no page texture. A GPU renderer
+    // that a texture is changed under, while queued draws still read it, first waits for them all.
+    void rasterise_line(std::string_view utf8);
     // The same picture blended by hand into an ARGB8888 surface, as SDL's blend mode would. SDL's software
     // renderer blits each glyph with a generic colour-modulating loop; this is several times faster.
     // Needs keep_coverage.

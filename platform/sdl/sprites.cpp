@@ -171,6 +171,29 @@ SDL_Texture* sdl_backend::impl::level_tex(level_rec& slot, const sprite_rec& r) 
     return slot.tex.get();
 }
 
+// Through a GPU renderer (on the CPU, Mesa's llvmpipe, the case that counts), a picture drawn 1:1 is
+// sampled at the nearest texel, which costs two thirds of a bilinear sample, and an opaque one is copied
+// without reading what lies below: each texel lands on a pixel's centre, so the pixels are those of a
+// smooth, blended draw. SDL sets a scale mode in GL at once, for the draws still queued too, and binds
+// the texture behind its own record of what is bound; so the queued draws go first, and a draw that
+// will not be queued (wholly outside the target) is left out (false), so that this texture's is next.
+bool sdl_backend::impl::sample_for_draw(SDL_Texture* t, const SDL_FRect& dst, bool one_to_one, bool smooth,
+                                        bool opaque) {
+    float w = static_cast<float>(canvas_pw), h = static_cast<float>(canvas_ph);
+    if (!stack.empty())
+        if (const auto it = targets.find(stack.back()); it != targets.end())
+            w = static_cast<float>(it->second.pw), h = static_cast<float>(it->second.ph);
+    if (!(dst.w > 0 && dst.h > 0 && dst.x < w && dst.y < h && dst.x + dst.w > 0 && dst.y + dst.h > 0))
+        return false;
+    SDL_SetTextureBlendMode(t, opaque ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
+    const SDL_ScaleMode wanted = one_to_one || !smooth ? SDL_ScaleModeNearest : SDL_ScaleModeLinear;
+    SDL_ScaleMode now = wanted;
+    if (SDL_GetTextureScaleMode(t, &now) == 0 && now == wanted) return true;
+    SDL_RenderFlush(renderer);
+    SDL_SetTextureScaleMode(t, wanted);
+    return true;
+}
+
 compose_job sdl_backend::impl::prepare(const sprite_rec& r, int frame, double level) {
     return prepare_frame(
         r.def, frame, level, [this](int id, double s) { return sized_font(id, s); }, svgs);
@@ -461,6 +484,7 @@ void sdl_backend::impl::draw_region(sprite_rec& r, int frame, double l, double t
         }
     }
     SDL_Texture* tex = lv ? level_tex(*lv, r) : r.copy_tex.get();
+    if (!soft && !sample_for_draw(tex, dst, one_to_one, r.smooth, lv && lv->opaque && c.a == 255)) return;
     SDL_SetTextureColorMod(tex, c.r, c.g, c.b);
     SDL_SetTextureAlphaMod(tex, c.a);
     SDL_RenderCopyExF(renderer, tex, whole ? nullptr : &src, &dst, 0, nullptr,
