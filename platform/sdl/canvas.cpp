@@ -74,8 +74,12 @@ void sdl_backend::impl::start_window() {
     if (o.headless) {
         asked_w = sized ? o.output_w : o.canvas_w;
         asked_h = sized ? o.output_h : o.canvas_h;
+        compose_backdrop_ahead(asked_w, asked_h);
     } else {
         open_window(sized);
+        int w = 0, h = 0;
+        SDL_GetWindowSizeInPixels(window, &w, &h);
+        compose_backdrop_ahead(w, h);
     }
 }
 
@@ -373,6 +377,7 @@ void sdl_backend::begin_frame() {
     m.pending.clear();
     m.pending_targets.clear();
     m.stood_in = false;
+    m.take_backdrop();
     // Start-up's warm-up, asked for before the first frame, is then composed beside it.
     if (m.background) m.send_warm_requests();
     m.direct = !m.opts.skip_unchanged;
