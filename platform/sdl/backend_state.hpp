@@ -198,6 +198,14 @@ struct sdl_backend::impl {
         double level = 0;
     };
     std::deque<warm_request> warm_queue;  // prepare_sprite's, not yet sent to the composer
+    // The backdrop composed beside start-up (options::backdrop), until the first frame takes it.
+    struct backdrop_ahead {
+        std::uint64_t key = 0;
+        bool for_soft = false;
+        std::future<ready_level> picture;
+    } backdrop;
+    void compose_backdrop_ahead(int out_w, int out_h);
+    void take_backdrop();
     void send_warm_requests();
     bool first_frame_waits = false;  // see hold_first_frame_for_art
     bool held_for_art = false;       // the frame's calls wait in `pending` for their art
