@@ -15,14 +15,21 @@ drivers=("$@")
 runs=${RUNS:-9}
 bound_ms=150
 work=$(mktemp -d)
-started=()  # every process this script starts, ended by its id
+started=()  # every process this script starts, ended by its id: the program launched now
+xvfb=       # and the X server of the renderer measured now
 stop_all() {
   local p
   for p in ${started[@]+"${started[@]}"}; do kill "$p" 2>/dev/null || true; done
   for p in ${started[@]+"${started[@]}"}; do wait "$p" 2>/dev/null || true; done
   started=()
 }
-trap 'stop_all; rm -rf "$work"' EXIT
+stop_xvfb() {
+  [ -n "$xvfb" ] || return 0
+  kill "$xvfb" 2>/dev/null || true
+  wait "$xvfb" 2>/dev/null || true
+  xvfb=
+}
+trap 'stop_all; stop_xvfb; rm -rf "$work"' EXIT
 export TAROT_RANDOM_SEED=${TAROT_RANDOM_SEED:-424242}
 export TAROT_DATA_DIR=$work/data  # the journal made by the first launch stays out of the user's own
 failed=0
@@ -68,20 +75,21 @@ printf 'wait 3\n' > "$work/menu.txt"  # headless: the loader's two frames and th
 for driver in "${drivers[@]}"; do
   tag="$driver 1x"
   [ "$driver" = headless ] && tag="headless 2x"
-  : > "$work/display"
-  Xvfb -displayfd 3 -screen 0 800x1360x24 -nolisten tcp 3> "$work/display" 2> /dev/null &
-  xvfb=$!
-  for _ in $(seq 100); do grep -q . "$work/display" && break; sleep 0.1; done
-  grep -q . "$work/display" || { echo "launch: Xvfb never started" >&2; exit 1; }
-  export DISPLAY=:$(head -1 "$work/display")
+  if [ "$driver" != headless ]; then
+    : > "$work/display"
+    Xvfb -displayfd 3 -screen 0 800x1360x24 -nolisten tcp 3> "$work/display" 2> /dev/null &
+    xvfb=$!
+    for _ in $(seq 100); do grep -q . "$work/display" && break; sleep 0.1; done
+    grep -q . "$work/display" || { echo "launch: Xvfb never started" >&2; exit 1; }
+    export DISPLAY=:$(head -1 "$work/display")
+  fi
   : > "$work/times"
   ok=1
   for i in $(seq 0 "$runs"); do
     launch > "$work/launch" || { ok=0; break; }
     ((i == 0)) || cat "$work/launch" >> "$work/times"
   done
-  kill "$xvfb" 2>/dev/null || true
-  wait "$xvfb" 2>/dev/null || true
+  stop_xvfb
   if ((!ok)); then failed=1; continue; fi
   # The median and range of each column.
   for column in 1 2 3; do

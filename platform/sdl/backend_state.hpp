@@ -34,9 +34,16 @@ using texture_ptr = std::unique_ptr<SDL_Texture, texture_deleter>;
 // SDL_Quit ends every subsystem at once, so only the last backend alive calls it.
 inline int live_backends = 0;
 
-struct c_free {
-    void operator()(void* p) const { std::free(p); }
+// Pixels that come zeroed, for a target drawn into by hand (a new target is clear). On Linux the kernel
+// makes all their pages at once, up to a size: a text's picture touches nearly every page of its pixels,
+// and a fault at each page's first touch was half of the about page's first frame at 2x.
+struct zeroed_free {
+    std::size_t bytes = 0;
+    void operator()(Uint32* p) const;
 };
+using zeroed_pixels = std::unique_ptr<Uint32, zeroed_free>;
+// Null when there is no memory for them.
+zeroed_pixels make_zeroed_pixels(std::size_t count);
 
 // Positions far beyond any canvas, or no numbers at all, draw nothing: SDL would make ints of them.
 inline bool usable(double v) { return std::isfinite(v) && std::abs(v) < 1e7; }
@@ -124,9 +131,7 @@ struct sdl_backend::impl {
         texture_ptr tex;  // software: made only once something but text or a clear is drawn into it
         // Software, until then: its pixels are these, text blended straight into them, as on the canvas;
         // SDL would draw each glyph through its triangle rasteriser and we would read the result back.
-        // From calloc, whose fresh pages come zeroed (a new target is clear): a page no glyph reaches costs
-        // nothing, and a long text's picture is tens of MB at 2x.
-        std::unique_ptr<Uint32, c_free> own;
+        zeroed_pixels own;
         surface_ptr own_surface;  // over `own`
         int w = 0, h = 0;         // logical
         int pw = 0, ph = 0;       // its pixels: the logical size at the scale it was made at
@@ -167,6 +172,10 @@ struct sdl_backend::impl {
     Uint64 start_ticks = 0;
     std::uint64_t frames_shown = 0;  // finished frames: the headless clock
 
+    // The bytes of each font opened at other scales, read once: FreeType reads a glyph's outline from its
+    // font's stream whenever it loads one, and from a file every such read was a seek and a read.
+    std::map<std::string, std::string> font_files;
+    TTF_Font* font_from_file(const std::string& file, int size, unsigned dpi);
     std::vector<std::unique_ptr<font_atlas>> fonts;  // by font id, at the logical size: the metrics
     std::vector<font_def> font_defs;
     std::map<std::pair<int, long>, scaled_atlas> scaled_fonts;  // (font, 64ths of a pixel) at other scales
@@ -190,6 +199,14 @@ struct sdl_backend::impl {
         double level = 0;
     };
     std::deque<warm_request> warm_queue;  // prepare_sprite's, not yet sent to the composer
+    // The backdrop composed beside start-up (options::backdrop), until the first frame takes it.
+    struct backdrop_ahead {
+        std::uint64_t key = 0;
+        bool for_soft = false;
+        std::future<ready_level> picture;
+    } backdrop;
+    void compose_backdrop_ahead(int out_w, int out_h);
+    void take_backdrop();
     void send_warm_requests();
     bool first_frame_waits = false;  // see hold_first_frame_for_art
     bool held_for_art = false;       // the frame's calls wait in `pending` for their art

@@ -64,8 +64,12 @@ void sdl_backend::impl::start(const options& o) {
     if (o.headless) {
         asked_w = sized ? o.output_w : o.canvas_w;
         asked_h = sized ? o.output_h : o.canvas_h;
+        compose_backdrop_ahead(asked_w, asked_h);
     } else {
         open_window(sized);
+        int w = 0, h = 0;
+        SDL_GetWindowSizeInPixels(window, &w, &h);
+        compose_backdrop_ahead(w, h);
         // A GPU renderer, presenting in step with the display where it can; SDL's own software renderer
         // (no GPU, or SDL_RENDER_DRIVER=software) gives way to our software canvas, which is faster.
         renderer = SDL_CreateRenderer(
@@ -299,6 +303,7 @@ void sdl_backend::begin_frame() {
     m.pending.clear();
     m.pending_targets.clear();
     m.stood_in = false;
+    m.take_backdrop();
     // Start-up's warm-up, asked for before the first frame, is then composed beside it.
     if (m.background) m.send_warm_requests();
     m.direct = !m.opts.skip_unchanged;

@@ -183,8 +183,15 @@ std::vector<sdl::start_step> start_steps(sdl::program_parts& p, const program_de
                 p.assets = reader->take();
                 return true;
             });
-    steps.emplace_back([&p, opts] {
-        p.gfx = std::make_unique<sdl::sdl_backend>(opts);
+    steps.emplace_back([&p, o = opts]() mutable {
+        // The first sprite as large as the canvas is the backdrop that screens begin with.
+        for (const auto& [id, d] : p.assets.sprites)
+            if (d.width == o.canvas_w && d.height == o.canvas_h) {
+                o.backdrop_id = id;
+                o.backdrop = d;
+                break;
+            }
+        p.gfx = std::make_unique<sdl::sdl_backend>(o);
         return true;
     });
     steps.emplace_back([&p, n = std::size_t{0}]() mutable {

@@ -169,6 +169,58 @@ picture_fn pick_picture(bool modulate) {
 
 }  // namespace
 
+namespace {
+
+inline bool ink(Uint32 p) { return p >> 24; }
+
+inline Uint32 premultiplied(Uint32 p) {
+    const Uint32 a = p >> 24;
+    return a << 24 | div255(((p >> 16) & 255) * a) << 16 | div255(((p >> 8) & 255) * a) << 8 |
+           div255((p & 255) * a);
+}
+
+#if defined(TAROT_PIXEL_SIMD)
+// Whether the four pixels at p hold any ink.
+inline bool ink4(const Uint32* p) {
+    const __m128i a = _mm_and_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p)),
+                                    _mm_set1_epi32(static_cast<int>(0xFF000000u)));
+    return _mm_movemask_epi8(_mm_cmpeq_epi32(a, _mm_setzero_si128())) != 0xFFFF;
+}
+
+// The column of the last pixel with ink among the four at x, or -1.
+inline int last_ink4(const Uint32* row, int x) {
+    const __m128i a = _mm_and_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(row + x)),
+                                    _mm_set1_epi32(static_cast<int>(0xFF000000u)));
+    const int clear = _mm_movemask_ps(_mm_castsi128_ps(_mm_cmpeq_epi32(a, _mm_setzero_si128())));
+    const int inked = ~clear & 15;
+    return inked ? x + 31 - __builtin_clz(static_cast<unsigned>(inked)) : -1;
+}
+#endif
+
+// n pixels premultiplied by their alpha, as premultiplied() does, four at a time where SIMD is there.
+void premultiply(Uint32* to, const Uint32* from, int n) {
+    int i = 0;
+#if defined(TAROT_PIXEL_SIMD)
+    const __m128i zero = _mm_setzero_si128(), half = _mm_set1_epi16(128), m257 = _mm_set1_epi16(257);
+    const __m128i colour_lanes = _mm_setr_epi16(-1, -1, -1, 0, -1, -1, -1, 0);
+    const __m128i alpha_lanes = _mm_setr_epi16(0, 0, 0, 255, 0, 0, 0, 255);  // a * 255 / 255 is a
+    const auto two = [&](__m128i p) {
+        __m128i a = _mm_shufflelo_epi16(p, _MM_SHUFFLE(3, 3, 3, 3));
+        a = _mm_shufflehi_epi16(a, _MM_SHUFFLE(3, 3, 3, 3));
+        const __m128i by = _mm_or_si128(_mm_and_si128(a, colour_lanes), alpha_lanes);
+        return _mm_mulhi_epu16(_mm_add_epi16(_mm_mullo_epi16(p, by), half), m257);  // div255
+    };
+    for (; i + 4 <= n; i += 4) {
+        const __m128i p = _mm_loadu_si128(reinterpret_cast<const __m128i*>(from + i));
+        const __m128i out = _mm_packus_epi16(two(_mm_unpacklo_epi8(p, zero)), two(_mm_unpackhi_epi8(p, zero)));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(to + i), out);
+    }
+#endif
+    for (; i < n; ++i) to[i] = premultiplied(from[i]);
+}
+
+}  // namespace
+
 void sparse_picture::assign(const Uint32* argb, int w, int h, int pitch) {
     // Transparent pixels between two runs are cheaper to skip inside one run than to start another for.
     constexpr int gap = 16;
@@ -183,17 +235,28 @@ void sparse_picture::assign(const Uint32* argb, int w, int h, int pitch) {
                                                           static_cast<std::ptrdiff_t>(y) * pitch);
         int x = 0;
         while (true) {
-            while (x < w_ && !(row[x] >> 24)) ++x;
+#if defined(TAROT_PIXEL_SIMD)
+            while (x + 4 <= w_ && !ink4(row + x)) x += 4;  // most of a text's picture is clear
+#endif
+            while (x < w_ && !ink(row[x])) ++x;
             if (x == w_) break;
-            int last = x;
-            for (int k = x + 1; k < w_ && k - last <= gap; ++k)
-                if (row[k] >> 24) last = k;
-            runs_.push_back(picture_run{x, last + 1 - x, px_.size()});
-            for (int k = x; k <= last; ++k) {
-                const Uint32 p = row[k], a = p >> 24;
-                px_.push_back(a << 24 | div255(((p >> 16) & 255) * a) << 16 | div255(((p >> 8) & 255) * a) << 8 |
-                              div255((p & 255) * a));
+            // The run goes on while no more than `gap` clear pixels follow its last ink.
+            int last = x, k = x + 1;
+            while (k < w_ && k - last <= gap) {
+#if defined(TAROT_PIXEL_SIMD)
+                if (k + 4 <= w_ && k + 3 - last <= gap) {
+                    last = std::max(last, last_ink4(row, k));
+                    k += 4;
+                    continue;
+                }
+#endif
+                if (ink(row[k])) last = k;
+                ++k;
             }
+            const int n = last + 1 - x;
+            runs_.push_back(picture_run{x, n, px_.size()});
+            px_.resize(px_.size() + static_cast<std::size_t>(n));
+            premultiply(px_.data() + px_.size() - n, row + x, n);
             x = last + 1;
         }
         rows_.push_back(runs_.size());

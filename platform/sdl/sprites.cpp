@@ -1,13 +1,17 @@
 // Sprites: composed at the scale they are drawn on screen, on a ladder of quarter octaves from s, and cached
 // up to the cap (see caches.cpp).
 #include "backend_state.hpp"
+#include "platform/letterbox.hpp"
+#include "platform/stop_signal.hpp"
 
 #include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <exception>
+#include <memory>
 #include <stdexcept>
 #include <string>
+#include <system_error>
 #include <unordered_set>
 
 namespace platform::sdl {
@@ -298,6 +302,57 @@ void sdl_backend::impl::take_composed() {
         fill_level(slot, it->second, {std::move(done.pixels), done.opaque});
         ++levels_arrived;
     }
+}
+
+// The backdrop, as its first frame would compose it: at the ladder's level for its own size. Composed for
+// the software canvas or a GPU renderer as the renderer about to start is expected to be; a guess that
+// turns out wrong only leaves it to be composed when drawn.
+void sdl_backend::impl::compose_backdrop_ahead(int out_w, int out_h) {
+    const sprite_def& d = opts.backdrop;
+    if (opts.backdrop_id < 0 || d.width != opts.canvas_w || d.height != opts.canvas_h || d.frames.empty())
+        return;
+    svg_files files;
+    for (const auto& layer : d.frames[0]) {
+        const auto* svg = std::get_if<svg_layer>(&layer);
+        if (!svg) return;  // text wants the fonts, which are not defined yet
+        files[svg->file] = svg_file{svg->file, read_svg(svg->file), false};
+    }
+    const double s = fit_canvas(opts.canvas_w, opts.canvas_h, out_w, out_h).scale;
+    const double level = level_scale(s, s, d.width, d.height);
+    compose_job job = prepare_frame(
+        d, 0, level, [](int, double) -> TTF_Font* { return nullptr; }, files);
+    const char* driver = SDL_GetHint(SDL_HINT_RENDER_DRIVER);
+    const bool for_soft = opts.headless || (driver && SDL_strcasecmp(driver, "software") == 0);
+    const auto compose = [this, job = std::make_shared<const compose_job>(std::move(job)), for_soft] {
+        return compose_level(*job, layers, for_soft);
+    };
+    backdrop.key = level_key(0, level);
+    backdrop.for_soft = for_soft;
+#ifdef __EMSCRIPTEN__
+    backdrop.picture = std::async(std::launch::deferred, compose);  // a thread there waits for the page's turn
+#else
+    try {
+        const stop_signals_blocked main_thread_only;
+        backdrop.picture = std::async(std::launch::async, compose);
+    } catch (const std::system_error&) {
+        backdrop.picture = std::async(std::launch::deferred, compose);
+    }
+#endif
+}
+
+// Before the first frame draws: the backdrop becomes the level it would have composed, if it was composed
+// for the canvas there is and the sprite is still the one it was made from.
+void sdl_backend::impl::take_backdrop() {
+    if (!backdrop.picture.valid()) return;
+    ready_level picture = backdrop.picture.get();
+    const auto it = sprites.find(opts.backdrop_id);
+    if (backdrop.for_soft != soft || it == sprites.end() || it->second.def.frames != opts.backdrop.frames ||
+        it->second.width != opts.backdrop.width || it->second.height != opts.backdrop.height)
+        return;
+    level_rec& slot = it->second.levels[backdrop.key];
+    if (slot.tex || slot.pixels) return;
+    slot.used = frames_shown;
+    fill_level(slot, it->second, std::move(picture));
 }
 
 void sdl_backend::prepare_sprite(int id, int frame, double scale) {

@@ -2,9 +2,37 @@
 #include "backend_state.hpp"
 
 #include <algorithm>
+#include <cstdlib>
 #include <string>
 
+#if defined(__linux__) && !defined(__EMSCRIPTEN__)
+#include <sys/mman.h>
+#endif
+
 namespace platform::sdl {
+
+namespace detail {
+
+#if defined(__linux__) && !defined(__EMSCRIPTEN__)
+zeroed_pixels make_zeroed_pixels(std::size_t count) {
+    const std::size_t bytes = std::max<std::size_t>(count, 1) * 4;
+    // A huge target that text only begins to fill keeps the pages it never touches unmade.
+    constexpr std::size_t made_at_once = 32u << 20;
+    const int populate = bytes <= made_at_once ? MAP_POPULATE : 0;
+    void* p = mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | populate, -1, 0);
+    return p == MAP_FAILED ? zeroed_pixels() : zeroed_pixels(static_cast<Uint32*>(p), zeroed_free{bytes});
+}
+
+void zeroed_free::operator()(Uint32* p) const { munmap(p, bytes); }
+#else
+zeroed_pixels make_zeroed_pixels(std::size_t count) {
+    return zeroed_pixels(static_cast<Uint32*>(std::calloc(std::max<std::size_t>(count, 1), 4)));
+}
+
+void zeroed_free::operator()(Uint32* p) const { std::free(p); }
+#endif
+
+}  // namespace detail
 
 int sdl_backend::target_create(int w, int h) {
     auto& m = *impl_;
@@ -17,8 +45,7 @@ int sdl_backend::target_create(int w, int h) {
         return -1;
     impl::target_rec rec;
     if (m.soft) {
-        rec.own.reset(
-            static_cast<Uint32*>(std::calloc(static_cast<std::size_t>(pw) * static_cast<std::size_t>(ph), 4)));
+        rec.own = make_zeroed_pixels(static_cast<std::size_t>(pw) * static_cast<std::size_t>(ph));
         if (!rec.own) return -1;
         rec.own_surface.reset(
             SDL_CreateRGBSurfaceWithFormatFrom(rec.own.get(), pw, ph, 32, pw * 4, SDL_PIXELFORMAT_ARGB8888));

@@ -23,6 +23,21 @@ void check_font(int id, const font_def& def) {
 
 }  // namespace
 
+// At `size` points of `dpi` dots an inch, from the file's bytes kept in memory; a file that cannot be read
+// is opened by name, so that SDL_ttf says why it cannot.
+TTF_Font* sdl_backend::impl::font_from_file(const std::string& file, int size, unsigned dpi) {
+    auto known = font_files.find(file);
+    if (known == font_files.end()) {
+        std::size_t n = 0;
+        void* bytes = SDL_LoadFile(file.c_str(), &n);
+        if (!bytes) return TTF_OpenFontIndexDPI(file.c_str(), size, 0, dpi, dpi);
+        known = font_files.emplace(file, std::string(static_cast<const char*>(bytes), n)).first;
+        SDL_free(bytes);
+    }
+    SDL_RWops* rw = SDL_RWFromConstMem(known->second.data(), static_cast<int>(known->second.size()));
+    return rw ? TTF_OpenFontIndexDPIRW(rw, 1, size, 0, dpi, dpi) : nullptr;
+}
+
 void sdl_backend::define_font(int id, const font_def& def) {
     check_font(id, def);
     define_font(id, def, open_font(def));
@@ -73,7 +88,7 @@ font_atlas* sdl_backend::impl::drawn_font(int id, double s) {
     e.used = frames_shown;
     if (e.atlas) return e.atlas.get();
     const auto dpi = static_cast<unsigned>(std::lround(72.0 * static_cast<double>(px64) / 64));
-    TTF_Font* f = TTF_OpenFontDPI(def.file.c_str(), 1, dpi, dpi);
+    TTF_Font* f = font_from_file(def.file, 1, dpi);
     if (!f) {
         scaled_fonts.erase({id, px64});
         return logical;
@@ -97,7 +112,7 @@ TTF_Font* sdl_backend::impl::sized_font(int id, double s) {
     }
     // To a 64th of a pixel, as drawn_font, and unhinted: a line typeset at every level is the same line.
     const auto dpi = static_cast<unsigned>(std::lround(72.0 * px / 64));
-    TTF_Font* f = TTF_OpenFontDPI(def.file.c_str(), 1, dpi, dpi);
+    TTF_Font* f = font_from_file(def.file, 1, dpi);
     if (!f) throw std::runtime_error("cannot open font " + def.file + ": " + TTF_GetError());
     TTF_SetFontHinting(f, TTF_HINTING_NONE);
     if (def.bold) TTF_SetFontStyle(f, TTF_STYLE_BOLD);

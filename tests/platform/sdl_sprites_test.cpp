@@ -374,3 +374,52 @@ TEST_F(sdl_backend_test, text_layers_are_typeset_centred_and_shrunk_to_their_wid
 }
 
 }  // namespace
+
+namespace {
+
+// A canvas-sized sprite of one picture, the way a backdrop is defined.
+platform::sprite_def backdrop_of(const std::string& svg) {
+    platform::sprite_def d;
+    d.name = "backdrop";
+    d.width = 720;
+    d.height = 1280;
+    d.frames = {{platform::svg_layer{svg, 0, 0, 720, 1280}}};
+    return d;
+}
+
+}  // namespace
+
+// The backdrop composed on a thread beside start-up is the very picture its first frame would compose, at
+// 1x and 2x; redefined with other art before that frame, the new art is drawn, not the old picture.
+TEST_F(sdl_backend_test, a_backdrop_composed_ahead_is_the_picture_composed_when_drawn) {
+    const std::string fon = std::string(TAROT_SHARE_DIR) + "/assets/fon.svg";
+    const platform::sprite_def other =
+        backdrop_of(write("other.svg", "<svg xmlns='http://www.w3.org/2000/svg' viewBox='0 0 720 1280'>"
+                                       "<rect width='720' height='1280' fill='#305080'/></svg>"));
+    struct row {
+        const char* what;
+        int w, h;
+        bool redefined;
+    };
+    for (const row& c : {row{"1x", 720, 1280, false}, row{"2x", 1440, 2560, false}, row{"redefined", 720, 1280, true}}) {
+        SCOPED_TRACE(c.what);
+        const auto first_frame = [&](bool ahead) {
+            platform::sdl::options o;
+            o.headless = true;
+            o.output_w = c.w, o.output_h = c.h;
+            if (ahead) o.backdrop_id = 10, o.backdrop = backdrop_of(fon);
+            auto b = std::make_unique<platform::sdl::sdl_backend>(o);
+            b->define_sprite(10, c.redefined ? other : backdrop_of(fon));
+            b->begin_frame();
+            b->draw_sprite(10, 0, 0, 0, 1, 1, white, 1);
+            b->end_frame();
+            return b;
+        };
+        const auto ahead = first_frame(true), inline_ = first_frame(false);
+        int differ = 0;
+        for (int y = 0; y < c.h; y += 3)
+            for (int x = 0; x < c.w; x += 3) differ += ahead->pixel(x, y) != inline_->pixel(x, y);
+        EXPECT_EQ(differ, 0);
+        EXPECT_EQ(of_pixel(ahead->pixel(360, 640)) == (rgb{0x30, 0x50, 0x80}), c.redefined);
+    }
+}

@@ -6,6 +6,7 @@
 #include <SDL_image.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <memory>
 #include <string>
@@ -212,6 +213,52 @@ TEST(sprite_blit, the_frame_goes_onto_a_window_as_sdl_copies_it) {
     EXPECT_FALSE(platform::sdl::detail::copy_to_window(small.get(), canvas.get(), 0, 0));  // does not fit
     surface_ptr other(SDL_CreateRGBSurfaceWithFormat(0, 300, 300, 16, SDL_PIXELFORMAT_RGB565));
     EXPECT_FALSE(platform::sdl::detail::copy_to_window(other.get(), canvas.get(), 0, 0));
+}
+
+// A text's picture kept as runs of ink blends as its pixels would, each kept and blended on its own: ink
+// in runs of every length, gaps shorter and longer than a run bridges, ink at both edges of a row, faint
+// and opaque pixels, rows with none; whole and faded.
+TEST(sprite_blit, a_picture_kept_as_runs_blends_as_its_pixels_one_by_one) {
+    constexpr int w = 301, h = 40;
+    surface_ptr picture(SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_ARGB8888));
+    SDL_FillRect(picture.get(), nullptr, 0);
+    Uint32 state = 99;
+    for (int y = 0; y < h; ++y) {
+        if (y % 7 == 3) continue;  // a row with no ink
+        auto* row = reinterpret_cast<Uint32*>(static_cast<Uint8*>(picture->pixels) + y * picture->pitch);
+        for (int x = 0; x < w;) {
+            state = state * 1664525u + 1013904223u;
+            const int ink = 1 + static_cast<int>(state >> 27) % (y + 2), gap = static_cast<int>(state >> 20) % 40;
+            for (int k = x; k < std::min(w, x + ink); ++k) {
+                state = state * 1664525u + 1013904223u;
+                row[k] = state % 5 == 0 ? (state | 0xFF000000u) : state;  // now and then opaque
+            }
+            x += ink + (y % 5 == 0 ? 0 : gap);
+        }
+        row[0] |= 0x01000000u, row[w - 1] |= 0x80000000u;
+    }
+    platform::sdl::detail::sparse_picture kept;
+    kept.assign(static_cast<const Uint32*>(picture->pixels), w, h, picture->pitch);
+    for (const Uint8 alpha : {Uint8{255}, Uint8{77}}) {
+        SCOPED_TRACE(static_cast<int>(alpha));
+        auto canvas = argb(w + 20, h + 10);
+        for (int y = 0; y < h + 10; ++y)
+            for (int x = 0; x < w + 20; ++x)
+                static_cast<Uint32*>(canvas->pixels)[y * (w + 20) + x] =
+                    0xFF000000u | static_cast<Uint32>(x * 3 + y * 5) * 0x010305u;
+        surface_ptr ours(SDL_ConvertSurfaceFormat(canvas.get(), SDL_PIXELFORMAT_ARGB8888, 0));
+        kept.blend_into(ours.get(), 9, 4, alpha);
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < w; ++x) {
+                platform::sdl::detail::sparse_picture one;
+                one.assign(static_cast<const Uint32*>(picture->pixels) + y * w + x, 1, 1, 4);
+                one.blend_into(canvas.get(), 9 + x, 4 + y, alpha);
+            }
+        int n = 0;
+        for (int i = 0; i < (w + 20) * (h + 10); ++i)
+            n += static_cast<const Uint32*>(canvas->pixels)[i] != static_cast<const Uint32*>(ours->pixels)[i];
+        EXPECT_EQ(n, 0);
+    }
 }
 
 }  // namespace

@@ -25,6 +25,7 @@ struct font_def {
 struct svg_layer {
     std::string file;  // full path
     double x = 0, y = 0, w = 0, h = 0;
+    bool operator==(const svg_layer&) const = default;
 };
 
 // One line of text centred on (x, y) of the sprite, in a font of the font table, shrunk to max_width.
@@ -34,6 +35,7 @@ struct text_layer {
     double x = 0, y = 0;
     colour col = 16777215;
     double max_width = 0;  // 0: no limit
+    bool operator==(const text_layer&) const = default;
 };
 
 using sprite_layer = std::variant<svg_layer, text_layer>;

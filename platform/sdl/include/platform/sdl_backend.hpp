@@ -11,6 +11,8 @@
 
 #include <cstddef>
 #include <memory>
+#include "platform/assets.hpp"
+
 #include <string>
 
 struct SDL_Renderer;
@@ -42,6 +44,11 @@ struct options {
     // With skip_unchanged, such a frame is drawn and presented all the same, from the calls it kept:
     // benchmarks that time a screen at rest as the program draws it.
     bool draw_unchanged = false;
+    // A sprite the size of the canvas, of pictures only, that the first frame draws whole at its own size
+    // (a backdrop), with its id: composed at the output's scale on a thread while the renderer starts, the
+    // longest part of a window's start-up. -1: none.
+    int backdrop_id = -1;
+    sprite_def backdrop{};
 };
 
 // Empty when a window can be opened (SDL_VIDEODRIVER is set, or DISPLAY or WAYLAND_DISPLAY names a display
