@@ -34,9 +34,8 @@ using texture_ptr = std::unique_ptr<SDL_Texture, texture_deleter>;
 // SDL_Quit ends every subsystem at once, so only the last backend alive calls it.
 inline int live_backends = 0;
 
-// Pixels that come zeroed, for a target drawn into by hand (a new target is clear). On Linux the kernel
-// makes all their pages at once, up to a size: a text's picture touches nearly every page of its pixels,
-// and a fault at each page's first touch was half of the about page's first frame at 2x.
+// Pixels that come zeroed, for a target drawn into by hand (a new target is clear). On Linux their pages
+// are made at once, up to a size: a text's picture touches nearly every page of its pixels.
 struct zeroed_free {
     std::size_t bytes = 0;
     void operator()(Uint32* p) const;

@@ -133,11 +133,13 @@ bool font_atlas::place(int w, int h, int& page_index, int& x, int& y) {
 }
 
 // The page's texture, made from its coverage when first needed: a software canvas takes glyphs from the
-// coverage, and only strings drawn into render targets need the textures.
+// coverage, and only strings drawn into render targets need the textures. Glyphs are white, so their
+// ARGB8888 pixels are the same bytes in ABGR8888, the order OpenGL stores: Mesa takes such an upload as it
+// is, where it reorders each pixel of an ARGB8888 one (a new page at 2x: 0.3 ms instead of 8).
 SDL_Texture* font_atlas::texture(page& p) {
     if (p.tex) return p.tex;
     p.tex =
-        SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STATIC, page_side_, page_side_);
+        SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ABGR8888, SDL_TEXTUREACCESS_STATIC, page_side_, page_side_);
     if (!p.tex) return nullptr;
     std::vector<Uint32> px(static_cast<std::size_t>(page_side_) * page_side_, 0);
     if (!p.coverage.empty())  // glyphs are white, their coverage is their alpha

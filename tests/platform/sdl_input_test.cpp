@@ -287,6 +287,52 @@ TEST_F(sdl_window_test, a_windowed_frame_matches_the_headless_one) {
     EXPECT_EQ(differ, 0);
 }
 
+// Through OpenGL a picture drawn 1:1 is sampled at the nearest texel and a scaled one smoothly, which SDL
+// sets on the texture at once: a picture switched that way by a draw that lands wholly off the canvas
+// must not leave its texture in place of the next picture's.
+TEST_F(sdl_window_test, pictures_switched_between_sharp_and_smooth_keep_their_own_pixels) {
+    define_three_colour(7, 40, 20);
+    platform::sprite_def dark;
+    dark.name = "dark";
+    dark.width = 40;
+    dark.height = 40;
+    dark.frames = {{platform::svg_layer{write("dark.svg", dark_svg), 0, 0, 40, 40}}};
+    platform::sprite_def three;
+    three.name = "three";
+    three.width = 40;
+    three.height = 20;
+    three.frames = {{platform::svg_layer{(dir_ / "three.svg").string(), 0, 0, 40, 20}}};
+    for (auto* b : {gfx.get(), windowed.get()}) {
+        b->define_sprite(7, three);
+        b->define_sprite(8, dark);
+    }
+    SDL_SetWindowSize(window, 720, 1280);
+    std::vector<platform::input_event> events;
+    windowed->poll_events(events);
+    for (auto* b : {gfx.get(), windowed.get()}) {
+        b->begin_frame();
+        b->clear(indigo, 1);
+        b->draw_sprite(7, 0, 100, 100, 1, 1, white, 1);          // sharp
+        b->draw_sprite(8, 0, 300, 100, 1, 1, white, 1);          // sharp
+        b->draw_sprite(7, 0, -1000, -1000, 0.9, 0.9, white, 1);  // the first picture, smooth, off the canvas
+        b->draw_sprite(8, 0, 300, 300, 1, 1, white, 1);          // sharp still
+        platform::text_style st;
+        st.col = gold;
+        b->draw_text(40, 400, "Жёлтые буквы", st);  // glyphs new to the atlas, between the pictures
+        b->draw_sprite(7, 0, 100, 300, 1, 1, white, 1);
+        b->end_frame();
+    }
+    int differ = 0;
+    for (int y = 0; y < 460; ++y)
+        for (int x = 0; x < 720; ++x) {
+            const rgb h = of_pixel(gfx->pixel(x, y)), w = of_pixel(windowed->pixel(x, y));
+            if (!h.near(w, 4) && differ++ < 5) ADD_FAILURE() << x << "," << y << ": " << h << " vs " << w;
+        }
+    EXPECT_EQ(differ, 0);
+    const rgb second = of_pixel(windowed->pixel(320, 320));
+    EXPECT_TRUE(second.near({32, 32, 32}, 2)) << second;
+}
+
 TEST(sdl_display, available_follows_the_video_driver_and_the_display_variables) {
     // Without any of them there is nowhere to open a window; with SDL_VIDEODRIVER SDL is told where.
     const char* names[] = {"SDL_VIDEODRIVER", "DISPLAY", "WAYLAND_DISPLAY"};
