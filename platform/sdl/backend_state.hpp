@@ -90,7 +90,7 @@ struct picture_job {
     int target = -1;
     std::size_t drawn = 0;  // calls drawn into the target so far
     int rows = 0;           // rows read back so far
-    std::vector<Uint32> argb;
+    zeroed_pixels argb;
 };
 // What of the end of a frame a picture on its way may take; the frame's own work comes well within the
 // rest of 16.7 ms.

@@ -116,19 +116,19 @@ using clock_type = std::chrono::steady_clock;
 
 // The PNG encoded and kept (or, in the browser, handed over at the start of a frame) on a thread of its
 // own where there is one and art is composed in the background; in line otherwise.
-void encode_and_keep(std::vector<Uint32> argb, int w, int h, const std::string& name, const std::string& folder,
+void encode_and_keep(zeroed_pixels argb, int w, int h, const std::string& name, const std::string& folder,
                      bool in_line, done_fn done) {
 #ifdef TAROT_WEB_PAGE
     // Without a thread the encoder would hold a frame for a long while: the page's own encoder makes
     // the PNG instead. In line the picture is made as natively, at once.
-    if (!threads && !in_line) return page::share_pixels(argb.data(), w, h, safe_name(name), std::move(done));
+    if (!threads && !in_line) return page::share_pixels(argb.get(), w, h, safe_name(name), std::move(done));
 #endif
     auto work = [argb = std::move(argb), w, h, name = safe_name(name), folder, done = std::move(done)]() mutable {
         finished f;
         f.done = std::move(done);
         f.name = name;
         try {
-            f.png = encode_png(argb.data(), w, h);
+            f.png = encode_png(argb.get(), w, h);
             if (!folder.empty()) f.outcome = keep_png(folder, name, f.png);
         } catch (const std::runtime_error& e) {
             f.outcome.error = e.what();
@@ -208,14 +208,23 @@ void sdl_backend::advance_pictures(double budget_ms) {
         while (job.drawn < job.calls.calls.size() && time_left())
             replay_call(job.calls.calls[job.drawn++], job.calls.text);
     }
-    const auto& t = m.targets.at(job.target);
-    if (job.drawn == job.calls.calls.size()) {
-        job.argb.resize(static_cast<std::size_t>(t.pw) * static_cast<std::size_t>(t.ph));
+    auto& t = m.targets.at(job.target);
+    if (job.drawn == job.calls.calls.size() && t.own_surface) {
+        // Everything was blended into pixels of our own: they are the picture, with nothing to read back.
+        t.own_surface.reset();
+        job.argb = std::move(t.own);
+        job.rows = t.ph;
+    } else if (job.drawn == job.calls.calls.size()) {
+        if (!job.argb) job.argb = make_zeroed_pixels(static_cast<std::size_t>(t.pw) * static_cast<std::size_t>(t.ph));
+        if (!job.argb) {
+            target_pop();
+            return fail("no memory for the picture");
+        }
         m.bind();
         while (job.rows < t.ph && time_left()) {
             const SDL_Rect band{0, job.rows, t.pw, std::min(band_rows, t.ph - job.rows)};
             if (SDL_RenderReadPixels(m.renderer, &band, SDL_PIXELFORMAT_ARGB8888,
-                                     job.argb.data() + static_cast<std::size_t>(job.rows) * t.pw, t.pw * 4) != 0) {
+                                     job.argb.get() + static_cast<std::size_t>(job.rows) * t.pw, t.pw * 4) != 0) {
                 target_pop();
                 return fail("the picture could not be drawn");
             }

@@ -439,7 +439,10 @@ void sdl_backend::impl::draw_region(sprite_rec& r, int frame, double l, double t
                                     double ay, double xs, double ys, colour blend, double alpha, bool whole,
                                     double level) {
     const double x2 = ax + w * xs, y2 = ay + h * ys;
-    if (r.frames <= 0 || r.width <= 0 || r.height <= 0 || xs == 0 || ys == 0 || !ready(false)) return;
+    // A target whose pixels are still our own keeps them while what is drawn into it can be blended by
+    // hand: SDL's renderer would take them over and blend a shared picture's backdrop one pixel at a time.
+    target_rec* own = own_top();
+    if (r.frames <= 0 || r.width <= 0 || r.height <= 0 || xs == 0 || ys == 0 || (!own && !ready(false))) return;
     if (!usable(ax) || !usable(ay) || !usable(x2) || !usable(y2)) return;
     if (!(level > 0)) return;  // nothing composed yet
     frame = ((frame % r.frames) + r.frames) % r.frames;
@@ -483,7 +486,8 @@ void sdl_backend::impl::draw_region(sprite_rec& r, int frame, double l, double t
     const bool hides_canvas = plain && stack.empty() && lv && lv->opaque && covers_canvas(dst);
     if (hides_canvas) held.clear = false;
     if (stack.empty()) draw_held();
-    if (one_to_one && soft && stack.empty() && lv && lv->pixels) {
+    SDL_Surface* by_hand = own ? own->own_surface.get() : soft && stack.empty() ? soft_canvas.get() : nullptr;
+    if (one_to_one && by_hand && lv && lv->pixels) {
         if (hides_canvas) {  // held for a veil that may follow, see fill_rect
             held.picture = lv->pixels.get();
             held.x = static_cast<int>(dst.x), held.y = static_cast<int>(dst.y);
@@ -493,20 +497,20 @@ void sdl_backend::impl::draw_region(sprite_rec& r, int frame, double l, double t
         // enlarged card are most of a frame; mirrored or tinted, it makes a copy of the picture first. A
         // card laid reversed is blended here too, so that its pixels are the upright card's.
         SDL_RenderFlush(renderer);  // what was drawn before lies below
-        blend_sprite(soft_canvas.get(), lv->pixels.get(), static_cast<int>(dst.x), static_cast<int>(dst.y), flip,
-                     c);
+        blend_sprite(by_hand, lv->pixels.get(), static_cast<int>(dst.x), static_cast<int>(dst.y), flip, c);
         return;
     }
     // Scaled, SDL's renderer stretches into a picture it makes and frees for every draw and blends that
     // one pixel at a time: the same stretch into pixels kept while frames draw scaled, blended by hand.
-    if (!one_to_one && !flip && soft && stack.empty() && lv && lv->pixels && r.smooth &&
+    if (!one_to_one && !flip && by_hand && lv && lv->pixels && r.smooth &&
         static_cast<double>(dst.w) * dst.h <= 2.0 * canvas_pw * canvas_ph) {
         SDL_RenderFlush(renderer);  // what was drawn before lies below
-        if (blend_stretched(soft_canvas.get(), lv->pixels.get(), whole ? nullptr : &src, dst, c, stretched)) {
+        if (blend_stretched(by_hand, lv->pixels.get(), whole ? nullptr : &src, dst, c, stretched)) {
             stretched_used = frames_shown;
             return;
         }
     }
+    if (own && !ready(false)) return;  // from here on SDL draws it
     SDL_Texture* tex = lv ? level_tex(*lv, r) : r.copy_tex.get();
     if (!soft && !sample_for_draw(tex, dst, one_to_one, r.smooth, lv && lv->opaque && c.a == 255)) return;
     SDL_SetTextureColorMod(tex, c.r, c.g, c.b);
