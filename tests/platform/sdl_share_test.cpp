@@ -64,6 +64,52 @@ TEST_F(sdl_backend_test, a_picture_shared_off_the_frame_is_the_one_made_at_once)
     platform::storage().folder.clear();
 }
 
+// A picture's sprites and text are blended by hand into pixels of its own; SDL's renderer, which draws them
+// once anything else went into the picture first (here a rectangle that shows nothing), is the reference,
+// to the bit: translucent edges, tinted, faded, mirrored, stretched and cut by the picture's edge.
+TEST_F(sdl_backend_test, a_picture_drawn_by_hand_is_the_one_sdl_draws) {
+    platform::sprite_def d;
+    d.name = "veiled";
+    d.width = 120;
+    d.height = 80;
+    d.xorigin = 60;
+    d.yorigin = 40;
+    d.frames = {{platform::svg_layer{
+        write("veiled.svg",
+              "<svg xmlns='http://www.w3.org/2000/svg' viewBox='0 0 120 80'>"
+              "<rect width='120' height='80' fill='#3060c0' fill-opacity='0.35'/>"
+              "<circle cx='45' cy='40' r='33' fill='#f0d040' fill-opacity='0.8'/>"
+              "<rect x='70' y='10' width='40' height='60' fill='#c02020'/></svg>"),
+        0, 0, 120, 80}}};
+    gfx->define_sprite(4, d);
+    platform::storage().folder = dir_.string();
+    const auto draw = [this](bool through_sdl) {
+        return [this, through_sdl] {
+            if (through_sdl) gfx->fill_rect(0, 0, 1, 1, white, 0);
+            gfx->draw_sprite(4, 0, 70, 50, 1, 1, white, 1);  // over nothing yet
+            gfx->draw_sprite(4, 0, 110, 70, 1, 1, white, 1);
+            gfx->draw_sprite(4, 0, 230, 60, 1, 1, gold, 0.6);
+            gfx->draw_sprite(4, 0, 90, 150, -1, 1, white, 1);
+            gfx->draw_sprite(4, 0, 250, 160, 1.37, 0.9, white, 0.8);
+            gfx->draw_sprite(4, 0, 310, 195, 1, 1, white, 1);  // past the corner
+            gfx->draw_text(20, 120, "Башня", {0, white, 0.7, 0, 0});
+            gfx->draw_sprite(4, 0, 60, 150, 0.5, 0.5, white, 1);  // over the text
+        };
+    };
+    std::vector<platform::share_outcome> said;
+    const auto keep = [&](const platform::share_outcome& r) { said.push_back(r); };
+    gfx->share_picture(320, 200, 1.5, draw(false), "by_hand.png", keep);
+    gfx->share_picture(320, 200, 1.5, draw(true), "by_sdl.png", keep);
+    std::vector<platform::input_event> events;
+    gfx->poll_events(events);  // where finished pictures are told
+    ASSERT_EQ(said.size(), 2u);
+    for (const auto& r : said) EXPECT_TRUE(r.error.empty()) << r.error;
+    const std::string by_sdl = read_bytes(dir_ / "by_sdl.png");
+    EXPECT_GT(by_sdl.size(), 1000u);
+    EXPECT_EQ(read_bytes(dir_ / "by_hand.png"), by_sdl);
+    platform::storage().folder.clear();
+}
+
 // The program ending before the picture has come: it is made on the way out, and kept whole.
 TEST_F(sdl_backend_test, a_picture_asked_for_just_before_the_end_is_kept) {
     platform::storage().folder = dir_.string();
