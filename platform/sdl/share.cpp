@@ -1,8 +1,9 @@
 // Pictures for the user. What the picture shows is kept as drawing calls when it is asked for; the art it
 // needs at its scale is asked of the composer; once that is composed, the calls are drawn into a render
-// target of the picture's scale and read back, a few milliseconds at the end of each frame; then the PNG
-// is encoded and kept (or handed to the browser's share sheet) on a thread of its own. So no frame waits
-// for the picture. With art composed in line (headless runs) it is all done at once, so that a script
+// target of the picture's scale, a few milliseconds at the end of each frame: on the software renderer
+// blended into the target's own pixels, which then are the picture; on a GPU read back in bands. Then the
+// PNG is encoded and kept (or handed to the browser's share sheet) on a thread of its own. So no frame
+// waits for the picture. With art composed in line (headless runs) it is all done at once, so that a script
 // plays the same every time; headless runs write only into the data folder: random play taps everything,
 // and must never fill the user's pictures folder.
 #include "backend_state.hpp"
@@ -215,7 +216,8 @@ void sdl_backend::advance_pictures(double budget_ms) {
         job.argb = std::move(t.own);
         job.rows = t.ph;
     } else if (job.drawn == job.calls.calls.size()) {
-        if (!job.argb) job.argb = make_zeroed_pixels(static_cast<std::size_t>(t.pw) * static_cast<std::size_t>(t.ph));
+        if (!job.argb)
+            job.argb = make_zeroed_pixels(static_cast<std::size_t>(t.pw) * static_cast<std::size_t>(t.ph));
         if (!job.argb) {
             target_pop();
             return fail("no memory for the picture");

@@ -74,13 +74,12 @@ TEST_F(sdl_backend_test, a_picture_drawn_by_hand_is_the_one_sdl_draws) {
     d.height = 80;
     d.xorigin = 60;
     d.yorigin = 40;
-    d.frames = {{platform::svg_layer{
-        write("veiled.svg",
-              "<svg xmlns='http://www.w3.org/2000/svg' viewBox='0 0 120 80'>"
-              "<rect width='120' height='80' fill='#3060c0' fill-opacity='0.35'/>"
-              "<circle cx='45' cy='40' r='33' fill='#f0d040' fill-opacity='0.8'/>"
-              "<rect x='70' y='10' width='40' height='60' fill='#c02020'/></svg>"),
-        0, 0, 120, 80}}};
+    d.frames = {{platform::svg_layer{write("veiled.svg",
+                                           "<svg xmlns='http://www.w3.org/2000/svg' viewBox='0 0 120 80'>"
+                                           "<rect width='120' height='80' fill='#3060c0' fill-opacity='0.35'/>"
+                                           "<circle cx='45' cy='40' r='33' fill='#f0d040' fill-opacity='0.8'/>"
+                                           "<rect x='70' y='10' width='40' height='60' fill='#c02020'/></svg>"),
+                                     0, 0, 120, 80}}};
     gfx->define_sprite(4, d);
     platform::storage().folder = dir_.string();
     const auto draw = [this](bool through_sdl) {
