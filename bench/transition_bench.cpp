@@ -5,7 +5,8 @@
 // picture made in the tap's frame against made off the frame. Each figure is one run; a frame is every
 // phase of run_frame, presenting (here keeping the canvas) included. The goal is every frame within
 // 16.7 ms; the exit code fails a script that ends before its last line, a picture that never comes or
-// comes wrong, and a frame far beyond any machine's noise (see `far_too_slow_ms`).
+// comes wrong, and a frame far beyond any machine's noise (see `far_too_slow_ms`). --sharing runs only
+// the sharing rows.
 //
 //   scripts .... the transitions
 //   timing ..... one frame at a time, from a fresh start-up
@@ -248,17 +249,20 @@ share_run time_share(int scale, app::composing art) {
 
 int main(int argc, char** argv) {
     std::string replay = std::string(TAROT_SOURCE_DIR) + "/tests/monkey/all_descriptions.txt";
-    bool with_replay = true;
+    bool with_replay = true, only_sharing = false;
     for (int i = 1; i < argc; ++i) {
         if (!std::strcmp(argv[i], "--no-replay"))
             with_replay = false;
+        else if (!std::strcmp(argv[i], "--sharing"))
+            only_sharing = true;
         else {
-            std::fprintf(stderr, "usage: bench_transitions [--no-replay]\n");
+            std::fprintf(stderr, "usage: bench_transitions [--no-replay] [--sharing]\n");
             return 2;
         }
     }
     bool ok = true;
     for (int scale : {1, 2}) {
+        if (only_sharing) break;
         std::printf(
             "\nTransitions at %dx (%d x %d), headless software renderer, from a fresh start-up each; "
             "ms a frame\n",
