@@ -192,6 +192,10 @@ struct sdl_backend::impl {
     layer_cache layers{6u << 20};          // pictures of the SVGs under many frames
     std::unique_ptr<composer> background;  // composes away from the frame, when it does
     std::uint64_t levels_arrived = 0;      // levels the composer has finished
+    // Finished levels waiting for their turn to be installed (see take_composed).
+    std::deque<composer::result> arrived;
+    // Asked of the composer and not installed yet: queued, under way or arrived.
+    bool being_composed(const level_id& id) const;
     struct warm_request {
         int sprite = 0;
         std::uint64_t generation = 0;

@@ -226,6 +226,7 @@ sdl_backend::impl::~impl() {
     background.reset();  // its job under way finishes first
     if (counted) SDL_StopTextInput();
     sprites.clear();
+    arrived.clear();
     targets.clear();
     fonts.clear();
     scaled_fonts.clear();  // their textures and fonts go before the renderer and SDL_ttf

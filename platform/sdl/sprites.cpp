@@ -130,7 +130,7 @@ double sdl_backend::impl::picture_level(sprite_rec& r, int frame, double xs, dou
     const level_id id{r.id, level_key(frame, level), r.generation};
     const auto it = r.levels.find(id.level);
     if (it != r.levels.end() && (it->second.tex || it->second.pixels)) return level;
-    if (!background->has(id)) background->request(id, prepare(r, frame, level), true);
+    if (!being_composed(id)) background->request(id, prepare(r, frame, level), true);
     recording->awaited.push_back(id);
     return level;
 }
@@ -273,7 +273,7 @@ double sdl_backend::impl::level_to_draw(sprite_rec& r, int frame, double level, 
     if (level != drawn && composed(drawn)) return drawn;
     stood_in = true;
     const level_id id{r.id, level_key(frame, level), r.generation};
-    if (background->has(id))
+    if (being_composed(id))
         background->request_again(id);
     else
         background->request(id, prepare(r, frame, level), false);
@@ -286,13 +286,25 @@ double sdl_backend::impl::level_to_draw(sprite_rec& r, int frame, double level, 
     return best;
 }
 
+bool sdl_backend::impl::being_composed(const level_id& id) const {
+    return background->has(id) ||
+           std::any_of(arrived.begin(), arrived.end(), [&](const composer::result& r) { return r.id == id; });
+}
+
 // At the end of a frame: drops what it no longer asked for, and installs the levels the composer has
-// finished, for the next frame to draw.
+// finished, for the next frame to draw. Through a GPU renderer each becomes a texture, an upload on this
+// thread: art finished together (a new screen's, a growing card's next steps) goes in a few megabytes a
+// frame rather than all in one. Before the first frame is shown nothing waits on screen: all goes in.
 void sdl_backend::impl::take_composed() {
     if (!background) return;
     send_warm_requests();
     background->frame_done();
-    for (auto& done : background->take_finished()) {
+    for (auto& done : background->take_finished()) arrived.push_back(std::move(done));
+    constexpr std::size_t upload_budget = 6u << 20;  // bytes
+    std::size_t uploaded = 0;
+    while (!arrived.empty() && (soft || frames_presented == 0 || uploaded < upload_budget)) {
+        composer::result done = std::move(arrived.front());
+        arrived.pop_front();
         const auto it = sprites.find(done.id.sprite);
         if (it == sprites.end() || it->second.generation != done.id.generation) continue;
         if (!done.pixels) throw std::runtime_error(done.error);
@@ -300,6 +312,7 @@ void sdl_backend::impl::take_composed() {
         slot.used = frames_shown;
         if (slot.tex || slot.pixels) continue;
         fill_level(slot, it->second, {std::move(done.pixels), done.opaque});
+        uploaded += slot.bytes;
         ++levels_arrived;
     }
 }
@@ -383,7 +396,7 @@ void sdl_backend::impl::send_warm_requests() {
         const auto it = sprites.find(w.sprite);
         if (it == sprites.end() || it->second.generation != w.generation) continue;
         const level_id lid{w.sprite, level_key(w.frame, w.level), w.generation};
-        if (it->second.levels.count(lid.level) || background->has(lid)) continue;
+        if (it->second.levels.count(lid.level) || being_composed(lid)) continue;
         background->request(lid, prepare(it->second, w.frame, w.level), true);
     }
 }
@@ -401,7 +414,7 @@ bool sdl_backend::impl::kept_art_composed() {
             continue;
         all = false;
         // Asked again at every look, as a frame's draws are: so it goes before the levels warmed ahead.
-        if (background->has(id))
+        if (being_composed(id))
             background->request_again(id);
         else
             background->request(id, prepare(r, frame, c.level), false);
