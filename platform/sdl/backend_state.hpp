@@ -34,9 +34,8 @@ using texture_ptr = std::unique_ptr<SDL_Texture, texture_deleter>;
 // SDL_Quit ends every subsystem at once, so only the last backend alive calls it.
 inline int live_backends = 0;
 
-// Pixels that come zeroed, for a target drawn into by hand (a new target is clear). On Linux the kernel
-// makes all their pages at once, up to a size: a text's picture touches nearly every page of its pixels,
-// and a fault at each page's first touch was half of the about page's first frame at 2x.
+// Pixels that come zeroed, for a target drawn into by hand (a new target is clear). On Linux their pages
+// are made at once, up to a size: a text's picture touches nearly every page of its pixels.
 struct zeroed_free {
     std::size_t bytes = 0;
     void operator()(Uint32* p) const;
@@ -192,10 +191,8 @@ struct sdl_backend::impl {
     layer_cache layers{6u << 20};          // pictures of the SVGs under many frames
     std::unique_ptr<composer> background;  // composes away from the frame, when it does
     std::uint64_t levels_arrived = 0;      // levels the composer has finished
-    // Finished levels waiting for their turn to be installed (see take_composed).
-    std::deque<composer::result> arrived;
-    // Asked of the composer and not installed yet: queued, under way or arrived.
-    bool being_composed(const level_id& id) const;
+    std::deque<composer::result> arrived;  // finished, to be installed by take_composed
+    bool composing(const level_id& id) const;
     struct warm_request {
         int sprite = 0;
         std::uint64_t generation = 0;
@@ -307,7 +304,17 @@ struct sdl_backend::impl {
     double drawn_level(sprite_rec& r, int frame, double xs, double ys);
     double sprite_level(sprite_rec& r, int frame, double xs, double ys);
 
+    // Start-up in its four parts, which a host may take in turns (sdl_backend::start_next): SDL, the
+    // window, the renderer (in the browser the WebGL context), then the canvases and the composer.
     void start(const options& o);
+    void start_sdl(const options& o);
+    void start_window();
+    void start_renderer();
+    void start_canvases();
+    int parts_started = 0;
+    static constexpr int gpu_programs = 3;  // see sdl_backend::make_gpu_program
+    void make_gpu_program(int which);
+    int gpu_programs_made = 0;
     void open_window(bool sized);
     void fit_window_to_frame();
     ~impl();

@@ -130,7 +130,7 @@ double sdl_backend::impl::picture_level(sprite_rec& r, int frame, double xs, dou
     const level_id id{r.id, level_key(frame, level), r.generation};
     const auto it = r.levels.find(id.level);
     if (it != r.levels.end() && (it->second.tex || it->second.pixels)) return level;
-    if (!being_composed(id)) background->request(id, prepare(r, frame, level), true);
+    if (!composing(id)) background->request(id, prepare(r, frame, level), true);
     recording->awaited.push_back(id);
     return level;
 }
@@ -273,9 +273,9 @@ double sdl_backend::impl::level_to_draw(sprite_rec& r, int frame, double level, 
     if (level != drawn && composed(drawn)) return drawn;
     stood_in = true;
     const level_id id{r.id, level_key(frame, level), r.generation};
-    if (being_composed(id))
+    if (background->has(id))
         background->request_again(id);
-    else
+    else if (!composing(id))  // else finished, and installed within a frame or two
         background->request(id, prepare(r, frame, level), false);
     double best = 0;
     for (auto& [key, l] : r.levels) {
@@ -286,23 +286,27 @@ double sdl_backend::impl::level_to_draw(sprite_rec& r, int frame, double level, 
     return best;
 }
 
-bool sdl_backend::impl::being_composed(const level_id& id) const {
-    return background->has(id) ||
-           std::any_of(arrived.begin(), arrived.end(), [&](const composer::result& r) { return r.id == id; });
+// A level that the composer has queued, is composing, or has finished and not yet installed.
+bool sdl_backend::impl::composing(const level_id& id) const {
+    return background && (background->has(id) || std::any_of(arrived.begin(), arrived.end(),
+                                                             [&](const auto& a) { return a.id == id; }));
 }
 
 // At the end of a frame: drops what it no longer asked for, and installs the levels the composer has
-// finished, for the next frame to draw. Through a GPU renderer each becomes a texture, an upload on this
-// thread: art finished together (a new screen's, a growing card's next steps) goes in a few megabytes a
-// frame rather than all in one. Before the first frame is shown nothing waits on screen: all goes in.
+// finished, for the next frame to draw. Installing makes each a texture (on the page's own thread in the
+// browser): a frame installs those that fit in a few milliseconds, one at least, and leaves the rest to
+// the frames after it, so that a burst of levels (a first screen's, the gallery's warmed ahead) never
+// makes one long frame.
 void sdl_backend::impl::take_composed() {
     if (!background) return;
     send_warm_requests();
     background->frame_done();
     for (auto& done : background->take_finished()) arrived.push_back(std::move(done));
-    constexpr std::size_t upload_budget = 6u << 20;  // bytes
-    std::size_t uploaded = 0;
-    while (!arrived.empty() && (soft || frames_presented == 0 || uploaded < upload_budget)) {
+    constexpr double budget_ms = 3;
+    const Uint64 start = SDL_GetPerformanceCounter();
+    const double per_ms = static_cast<double>(SDL_GetPerformanceFrequency()) / 1000;
+    for (bool first = true; !arrived.empty(); first = false) {
+        if (!first && (SDL_GetPerformanceCounter() - start) / per_ms >= budget_ms) break;
         composer::result done = std::move(arrived.front());
         arrived.pop_front();
         const auto it = sprites.find(done.id.sprite);
@@ -312,7 +316,6 @@ void sdl_backend::impl::take_composed() {
         slot.used = frames_shown;
         if (slot.tex || slot.pixels) continue;
         fill_level(slot, it->second, {std::move(done.pixels), done.opaque});
-        uploaded += slot.bytes;
         ++levels_arrived;
     }
 }
@@ -321,8 +324,16 @@ void sdl_backend::impl::take_composed() {
 // the software canvas or a GPU renderer as the renderer about to start is expected to be; a guess that
 // turns out wrong only leaves it to be composed when drawn.
 void sdl_backend::impl::compose_backdrop_ahead(int out_w, int out_h) {
+    // In the browser page the composer's worker makes it while the page's own thread goes on, and the
+    // first frame waits for it: here, with no thread to spare, it would be one long task of the page's.
+#ifdef TAROT_WEB_PAGE
+    constexpr bool in_page = true;
+#else
+    constexpr bool in_page = false;
+#endif
     const sprite_def& d = opts.backdrop;
-    if (opts.backdrop_id < 0 || d.width != opts.canvas_w || d.height != opts.canvas_h || d.frames.empty())
+    if (in_page || opts.backdrop_id < 0 || d.width != opts.canvas_w || d.height != opts.canvas_h ||
+        d.frames.empty())
         return;
     svg_files files;
     for (const auto& layer : d.frames[0]) {
@@ -396,7 +407,7 @@ void sdl_backend::impl::send_warm_requests() {
         const auto it = sprites.find(w.sprite);
         if (it == sprites.end() || it->second.generation != w.generation) continue;
         const level_id lid{w.sprite, level_key(w.frame, w.level), w.generation};
-        if (it->second.levels.count(lid.level) || being_composed(lid)) continue;
+        if (it->second.levels.count(lid.level) || composing(lid)) continue;
         background->request(lid, prepare(it->second, w.frame, w.level), true);
     }
 }
@@ -414,9 +425,9 @@ bool sdl_backend::impl::kept_art_composed() {
             continue;
         all = false;
         // Asked again at every look, as a frame's draws are: so it goes before the levels warmed ahead.
-        if (being_composed(id))
+        if (background->has(id))
             background->request_again(id);
-        else
+        else if (!composing(id))
             background->request(id, prepare(r, frame, c.level), false);
     }
     return all;

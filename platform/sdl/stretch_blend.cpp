@@ -128,8 +128,6 @@ bool blend_stretched(SDL_Surface* dst, SDL_Surface* src, const SDL_Rect* part, c
     if (x0 >= x1 || y0 >= y1 || mod.a == 0) return true;
     const axis across = sample_axis(from.w, at.w), down = sample_axis(from.h, at.h);
     thread_local std::vector<column> cols;
-    thread_local std::vector<Uint16> mixed;
-    thread_local std::vector<Uint32> row;
     cols.resize(static_cast<std::size_t>(x1 - x0));
     for (int x = x0; x < x1; ++x) {
         const int i = x - at.x;
@@ -144,26 +142,44 @@ bool blend_stretched(SDL_Surface* dst, SDL_Surface* src, const SDL_Rect* part, c
             c = {static_cast<int>(static_cast<Uint32>(fp) >> 16), f << 16 | (one - f)};
         }
     }
-    row.resize(static_cast<std::size_t>(x1 - x0));
     const auto* base = static_cast<const Uint8*>(src->pixels) + from.y * src->pitch + from.x * 4;
-    for (int y = y0; y < y1; ++y) {
-        const int i = y - at.y;
-        int top = 0, frac = 0;
-        bool edge = true;
-        if (i < down.left) {
-            top = 0;
-        } else if (i >= at.h - down.right) {
-            top = from.h - 1;
-        } else {
-            const int fp = down.start + i * down.step;
-            top = static_cast<int>(static_cast<Uint32>(fp) >> 16);
-            frac = (fp >> (16 - fraction_bits)) & (one - 1);
-            edge = false;
+    const column* columns = cols.data();  // this thread's, for the helpers too
+    const auto rows = [&](int first, int end) {
+        thread_local std::vector<Uint16> mixed;
+        thread_local std::vector<Uint32> row;
+        row.resize(static_cast<std::size_t>(x1 - x0));
+        for (int y = first; y < end; ++y) {
+            const int i = y - at.y;
+            int top = 0, frac = 0;
+            bool edge = true;
+            if (i < down.left) {
+                top = 0;
+            } else if (i >= at.h - down.right) {
+                top = from.h - 1;
+            } else {
+                const int fp = down.start + i * down.step;
+                top = static_cast<int>(static_cast<Uint32>(fp) >> 16);
+                frac = (fp >> (16 - fraction_bits)) & (one - 1);
+                edge = false;
+            }
+            const Uint8* row0 = base + top * src->pitch;
+            stretch_row(row.data(), columns, x1 - x0, row0, edge ? row0 : row0 + src->pitch, from.w, frac, mixed);
+            blend_pixels(reinterpret_cast<Uint32*>(static_cast<Uint8*>(dst->pixels) + y * dst->pitch) + x0,
+                         row.data(), x1 - x0, mod);
         }
-        const Uint8* row0 = base + top * src->pitch;
-        stretch_row(row.data(), cols.data(), x1 - x0, row0, edge ? row0 : row0 + src->pitch, from.w, frac, mixed);
-        blend_pixels(reinterpret_cast<Uint32*>(static_cast<Uint8*>(dst->pixels) + y * dst->pitch) + x0, row.data(),
-                     x1 - x0, mod);
+    };
+    // Each row is its own: a card filling the canvas at 2x is stretched in bands side by side.
+    constexpr long long pixels_a_band = 400000;
+    const long long area = static_cast<long long>(x1 - x0) * (y1 - y0);
+    const int bands =
+        static_cast<int>(std::clamp<long long>(area / pixels_a_band, 1, std::min(4, helper_threads() + 1)));
+    if (bands == 1) {
+        rows(y0, y1);
+    } else {
+        side_by_side(static_cast<std::size_t>(bands), static_cast<std::size_t>(bands - 1), [&](std::size_t b) {
+            const int k = static_cast<int>(b);
+            rows(y0 + (y1 - y0) * k / bands, y0 + (y1 - y0) * (k + 1) / bands);
+        });
     }
     return true;
 #else

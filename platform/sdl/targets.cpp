@@ -16,11 +16,23 @@ namespace detail {
 #if defined(__linux__) && !defined(__EMSCRIPTEN__)
 zeroed_pixels make_zeroed_pixels(std::size_t count) {
     const std::size_t bytes = std::max<std::size_t>(count, 1) * 4;
-    // A huge target that text only begins to fill keeps the pages it never touches unmade.
-    constexpr std::size_t made_at_once = 32u << 20;
-    const int populate = bytes <= made_at_once ? MAP_POPULATE : 0;
-    void* p = mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | populate, -1, 0);
-    return p == MAP_FAILED ? zeroed_pixels() : zeroed_pixels(static_cast<Uint32*>(p), zeroed_free{bytes});
+    void* p = mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (p == MAP_FAILED) return {};
+    // Pages made by touching each, in bands on several threads: the kernel makes pages on many processors
+    // at once, and one by one they were half of the about page's first frame at 2x. A huge target that
+    // text only begins to fill keeps the pages it never touches unmade.
+    constexpr std::size_t page = 4096, made_at_once = 32u << 20, a_band = 1u << 20;
+    if (bytes <= made_at_once) {
+        auto* first = static_cast<volatile char*>(p);
+        const std::size_t pages = (bytes + page - 1) / page;
+        const std::size_t bands = std::clamp<std::size_t>(bytes / a_band, 1, 4);
+        side_by_side(bands, std::min<std::size_t>(bands - 1, static_cast<std::size_t>(helper_threads())),
+                     [&](std::size_t b) {
+                         for (std::size_t k = pages * b / bands; k < pages * (b + 1) / bands; ++k)
+                             first[k * page] = 0;
+                     });
+    }
+    return zeroed_pixels(static_cast<Uint32*>(p), zeroed_free{bytes});
 }
 
 void zeroed_free::operator()(Uint32* p) const { munmap(p, bytes); }

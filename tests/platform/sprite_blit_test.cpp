@@ -131,13 +131,15 @@ TEST(sprite_blit, scaled_copies_blend_as_sdl_does) {
                             {"a sliver", {5, 5, 2.5f, 300}, {}, white},
                             {"one pixel", {50, 60, 1, 1}, {}, white},
                             {"from one column", {10, 10, 40, 70}, {100, 0, 1, 256}, white},
-                            {"from two pixels", {10, 10, 90, 30}, {30, 40, 2, 1}, {255, 255, 255, 200}}};
+                            {"from two pixels", {10, 10, 90, 30}, {30, 40, 2, 1}, {255, 255, 255, 200}},
+                            {"over most of the canvas, in bands", {4, 3, 990.5f, 880}, {}, white}};
+    constexpr int side = 1000;
     for (const auto& picture : {every_alpha_and_colour(), noise()})
         for (const auto& c : cases) {
             SCOPED_TRACE(c.name);
             surface_ptr pixels(SDL_ConvertSurfaceFormat(picture.get(), SDL_PIXELFORMAT_ARGB8888, 0));
             platform::sdl::detail::scratch_pixels scratch;
-            auto sdls = argb(320, 320);
+            auto sdls = argb(side, side);
             SDL_FillRect(sdls.get(), nullptr, 0xC0336699u);
             surface_ptr ours(SDL_ConvertSurfaceFormat(sdls.get(), SDL_PIXELFORMAT_ARGB8888, 0));
             const SDL_Rect* part = c.part.w ? &c.part : nullptr;
@@ -153,10 +155,10 @@ TEST(sprite_blit, scaled_copies_blend_as_sdl_does) {
             SDL_DestroyTexture(t);
             SDL_DestroyRenderer(r);
             int n = 0;
-            for (int row = 0; row < 320; ++row)
-                for (int col = 0; col < 320; ++col)
-                    n += static_cast<const Uint32*>(sdls->pixels)[row * 320 + col] !=
-                         static_cast<const Uint32*>(ours->pixels)[row * 320 + col];
+            for (int row = 0; row < side; ++row)
+                for (int col = 0; col < side; ++col)
+                    n += static_cast<const Uint32*>(sdls->pixels)[row * side + col] !=
+                         static_cast<const Uint32*>(ours->pixels)[row * side + col];
             EXPECT_EQ(n, 0);
         }
 }
