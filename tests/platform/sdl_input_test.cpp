@@ -335,8 +335,8 @@ TEST_F(sdl_window_test, pictures_switched_between_sharp_and_smooth_keep_their_ow
     EXPECT_TRUE(second.near({32, 32, 32}, 2)) << second;
 }
 
-// Art finished together becomes textures a few megabytes a frame: every piece of it still arrives, and
-// the frame then shows what the headless one does.
+// Art finished together becomes textures over several frames, a few milliseconds' worth each: every piece
+// of it still arrives, and the frame then shows what the headless one does.
 TEST_F(sdl_window_test, art_finished_together_all_arrives) {
     platform::sprite_def d;
     d.name = "three";
