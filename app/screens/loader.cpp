@@ -2,7 +2,9 @@
 
 #include "content/content.hpp"
 #include "content/deck.hpp"
+#include "content/journal_texts.hpp"
 #include "engine/markup.hpp"
+#include "engine/render.hpp"
 #include "globals.hpp"
 #include "journal/day_card.hpp"
 #include "journal/settings.hpp"
@@ -53,6 +55,12 @@ void _loader::on_create() {
         scr_menu_text_ru();
         scr_znachenie_kart();
     });
+    // The top menu's labels readied in their fonts at the output's scale, a label a piece: its first frame
+    // then finds the font sizes open and the glyphs rasterised.
+    for (int button = 0; button < 3; ++button)
+        r.before_next_frame([button] { text_prepare(menu_text[static_cast<std::size_t>(button)], f_label); });
+    for (const char* label : {journal_text::karta_dnya, journal_text::dnevnik, journal_text::nastroyki})
+        r.before_next_frame([label] { text_prepare(label, f_melkiy); });
     // The screens a tap or two away draw these first; with art composed in the background they are ready
     // by then.
     r.before_next_frame([] {

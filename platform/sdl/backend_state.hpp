@@ -191,6 +191,8 @@ struct sdl_backend::impl {
     layer_cache layers{6u << 20};          // pictures of the SVGs under many frames
     std::unique_ptr<composer> background;  // composes away from the frame, when it does
     std::uint64_t levels_arrived = 0;      // levels the composer has finished
+    std::deque<composer::result> arrived;  // finished, to be installed by take_composed
+    bool composing(const level_id& id) const;
     struct warm_request {
         int sprite = 0;
         std::uint64_t generation = 0;
@@ -302,7 +304,17 @@ struct sdl_backend::impl {
     double drawn_level(sprite_rec& r, int frame, double xs, double ys);
     double sprite_level(sprite_rec& r, int frame, double xs, double ys);
 
+    // Start-up in its four parts, which a host may take in turns (sdl_backend::start_next): SDL, the
+    // window, the renderer (in the browser the WebGL context), then the canvases and the composer.
     void start(const options& o);
+    void start_sdl(const options& o);
+    void start_window();
+    void start_renderer();
+    void start_canvases();
+    int parts_started = 0;
+    static constexpr int gpu_programs = 3;  // see sdl_backend::make_gpu_program
+    void make_gpu_program(int which);
+    int gpu_programs_made = 0;
     void open_window(bool sized);
     void fit_window_to_frame();
     ~impl();

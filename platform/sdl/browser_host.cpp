@@ -33,14 +33,20 @@ program* running = nullptr;  // the page's for good, once started
 // four times slower than this machine, so that the page answers a tap at once.
 constexpr double turn_ms = 8;
 
-// Start-up in one turn; returns when it is all done or the turn's time is up. The next turn comes as
-// soon as the page has handled what waits (EM_TIMING_SETIMMEDIATE), the frames at animation frames.
+// Start-up in one turn; returns when it is all done or the turn's time is up. A step's next piece is
+// taken to cost what its last one did, and waits for the next turn when that would overrun this one. The
+// next turn comes as soon as the page has handled what waits (EM_TIMING_SETIMMEDIATE), the frames at
+// animation frames.
 void start_some(program& p) {
-    const double until = emscripten_get_now() + turn_ms;
+    const double begun = emscripten_get_now(), until = begun + turn_ms;
     try {
-        while (p.step < p.steps.size()) {
+        for (double now = begun, last = 0; p.step < p.steps.size();) {
+            if (now > begun && now + last > until) return;
             if (p.steps[p.step]()) ++p.step;
-            if (emscripten_get_now() >= until) return;
+            const double then = emscripten_get_now();
+            last = then - now;
+            now = then;
+            if (now >= until) return;
         }
         if (!p.parts->r->do_work(until - emscripten_get_now())) return;
     } catch (const std::exception& e) {

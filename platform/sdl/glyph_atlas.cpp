@@ -205,6 +205,10 @@ double font_atlas::line_top(double y, const font_atlas& pens, double scale) cons
     return y + pens.ascent_ * scale - ascent_;
 }
 
+void font_atlas::prepare(std::string_view utf8) {
+    for (std::size_t i = 0; i < utf8.size();) rasterised(next_code_point(utf8, i));
+}
+
 void font_atlas::draw(double x, double y, std::string_view utf8, SDL_Color col, font_atlas& pens, double scale) {
     // Whole pixels keep the 1:1 atlas texels sharp and every glyph of a string on the same grid.
     const auto oy = static_cast<float>(std::floor(line_top(y, pens, scale) + 0.5));

@@ -160,10 +160,10 @@ manifest_place manifest_paths(const std::string& manifest, const std::string& co
 }
 
 // Start-up: the manifest read (in the browser a few lines a call; elsewhere it and the fonts were read ahead,
-// see assets_ahead.hpp), the backend (the window and its renderer; in the browser that creates the WebGL
-// context, one call that cannot be split), the fonts and sprites defined one a call, then the runtime with the
-// program's screens and its first screen placed. Each step takes what it needs with it: in the browser they
-// run after run_program has returned.
+// see assets_ahead.hpp), the backend in four calls (SDL, the window, the renderer, the canvases), the fonts
+// and sprites defined one a call, the runtime with the program's screens and its first screen placed, then the
+// renderer's programs one a call. Each step takes what it needs with it: in the browser they run after
+// run_program has returned.
 std::vector<sdl::start_step> start_steps(sdl::program_parts& p, const program_def& def,
                                          const std::string& compiled_share_dir, const sdl::options& opts) {
     std::vector<sdl::start_step> steps;
@@ -184,6 +184,7 @@ std::vector<sdl::start_step> start_steps(sdl::program_parts& p, const program_de
                 return true;
             });
     steps.emplace_back([&p, o = opts]() mutable {
+        if (p.gfx) return p.gfx->start_next();
         // The first sprite as large as the canvas is the backdrop that screens begin with.
         for (const auto& [id, d] : p.assets.sprites)
             if (d.width == o.canvas_w && d.height == o.canvas_h) {
@@ -191,8 +192,8 @@ std::vector<sdl::start_step> start_steps(sdl::program_parts& p, const program_de
                 o.backdrop = d;
                 break;
             }
-        p.gfx = std::make_unique<sdl::sdl_backend>(o);
-        return true;
+        p.gfx = std::make_unique<sdl::sdl_backend>(o, sdl::sdl_backend::in_parts);
+        return false;
     });
     steps.emplace_back([&p, n = std::size_t{0}]() mutable {
         if (p.ahead && n < p.assets.fonts.size()) {
@@ -209,6 +210,7 @@ std::vector<sdl::start_step> start_steps(sdl::program_parts& p, const program_de
         p.r->begin(first);
         return true;
     });
+    steps.emplace_back([&p] { return p.gfx->make_gpu_program(); });
     return steps;
 }
 

@@ -70,6 +70,8 @@ public:
     font_atlas& operator=(const font_atlas&) = delete;
 
     float advance(char32_t cp) { return measured(cp).advance; }
+    // Rasterises the glyphs of the line that are not in the atlas yet, as drawing it would.
+    void prepare(std::string_view utf8);
     double width(std::string_view utf8);
     int height() const { return height_; }
     int ascent() const { return ascent_; }

@@ -176,7 +176,7 @@ void sdl_backend::advance_pictures(double budget_ms) {
     if (m.pictures.empty()) return;
     picture_job& job = m.pictures.front();
     for (const level_id& id : job.awaited)
-        if (m.background && m.background->has(id)) return;
+        if (m.composing(id)) return;
     const auto start = clock_type::now();
     const auto time_left = [&] {
         return std::chrono::duration<double, std::milli>(clock_type::now() - start).count() < budget_ms;

@@ -130,7 +130,7 @@ double sdl_backend::impl::picture_level(sprite_rec& r, int frame, double xs, dou
     const level_id id{r.id, level_key(frame, level), r.generation};
     const auto it = r.levels.find(id.level);
     if (it != r.levels.end() && (it->second.tex || it->second.pixels)) return level;
-    if (!background->has(id)) background->request(id, prepare(r, frame, level), true);
+    if (!composing(id)) background->request(id, prepare(r, frame, level), true);
     recording->awaited.push_back(id);
     return level;
 }
@@ -275,7 +275,7 @@ double sdl_backend::impl::level_to_draw(sprite_rec& r, int frame, double level, 
     const level_id id{r.id, level_key(frame, level), r.generation};
     if (background->has(id))
         background->request_again(id);
-    else
+    else if (!composing(id))  // else finished, and installed within a frame or two
         background->request(id, prepare(r, frame, level), false);
     double best = 0;
     for (auto& [key, l] : r.levels) {
@@ -286,13 +286,29 @@ double sdl_backend::impl::level_to_draw(sprite_rec& r, int frame, double level, 
     return best;
 }
 
+// A level that the composer has queued, is composing, or has finished and not yet installed.
+bool sdl_backend::impl::composing(const level_id& id) const {
+    return background && (background->has(id) || std::any_of(arrived.begin(), arrived.end(),
+                                                             [&](const auto& a) { return a.id == id; }));
+}
+
 // At the end of a frame: drops what it no longer asked for, and installs the levels the composer has
-// finished, for the next frame to draw.
+// finished, for the next frame to draw. Installing makes each a texture (on the page's own thread in the
+// browser): a frame installs those that fit in a few milliseconds, one at least, and leaves the rest to
+// the frames after it, so that a burst of levels (a first screen's, the gallery's warmed ahead) never
+// makes one long frame.
 void sdl_backend::impl::take_composed() {
     if (!background) return;
     send_warm_requests();
     background->frame_done();
-    for (auto& done : background->take_finished()) {
+    for (auto& done : background->take_finished()) arrived.push_back(std::move(done));
+    constexpr double budget_ms = 3;
+    const Uint64 start = SDL_GetPerformanceCounter();
+    const double per_ms = static_cast<double>(SDL_GetPerformanceFrequency()) / 1000;
+    for (bool first = true; !arrived.empty(); first = false) {
+        if (!first && (SDL_GetPerformanceCounter() - start) / per_ms >= budget_ms) break;
+        composer::result done = std::move(arrived.front());
+        arrived.pop_front();
         const auto it = sprites.find(done.id.sprite);
         if (it == sprites.end() || it->second.generation != done.id.generation) continue;
         if (!done.pixels) throw std::runtime_error(done.error);
@@ -308,8 +324,16 @@ void sdl_backend::impl::take_composed() {
 // the software canvas or a GPU renderer as the renderer about to start is expected to be; a guess that
 // turns out wrong only leaves it to be composed when drawn.
 void sdl_backend::impl::compose_backdrop_ahead(int out_w, int out_h) {
+    // In the browser page the composer's worker makes it while the page's own thread goes on, and the
+    // first frame waits for it: here, with no thread to spare, it would be one long task of the page's.
+#ifdef TAROT_WEB_PAGE
+    constexpr bool in_page = true;
+#else
+    constexpr bool in_page = false;
+#endif
     const sprite_def& d = opts.backdrop;
-    if (opts.backdrop_id < 0 || d.width != opts.canvas_w || d.height != opts.canvas_h || d.frames.empty())
+    if (in_page || opts.backdrop_id < 0 || d.width != opts.canvas_w || d.height != opts.canvas_h ||
+        d.frames.empty())
         return;
     svg_files files;
     for (const auto& layer : d.frames[0]) {
@@ -383,7 +407,7 @@ void sdl_backend::impl::send_warm_requests() {
         const auto it = sprites.find(w.sprite);
         if (it == sprites.end() || it->second.generation != w.generation) continue;
         const level_id lid{w.sprite, level_key(w.frame, w.level), w.generation};
-        if (it->second.levels.count(lid.level) || background->has(lid)) continue;
+        if (it->second.levels.count(lid.level) || composing(lid)) continue;
         background->request(lid, prepare(it->second, w.frame, w.level), true);
     }
 }
@@ -403,7 +427,7 @@ bool sdl_backend::impl::kept_art_composed() {
         // Asked again at every look, as a frame's draws are: so it goes before the levels warmed ahead.
         if (background->has(id))
             background->request_again(id);
-        else
+        else if (!composing(id))
             background->request(id, prepare(r, frame, c.level), false);
     }
     return all;

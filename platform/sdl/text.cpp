@@ -137,6 +137,12 @@ double sdl_backend::line_height(int font) {
     return id < 0 ? 0 : impl_->fonts[static_cast<std::size_t>(id)]->height();
 }
 
+void sdl_backend::prepare_text(int font, std::string_view utf8) {
+    auto& m = *impl_;
+    const int id = m.font_slot(font);
+    if (id >= 0 && m.renderer) m.drawn_font(id, m.scale)->prepare(utf8);
+}
+
 void sdl_backend::draw_text(double x, double y, std::string_view utf8, const text_style& style) {
     auto& m = *impl_;
     if (utf8.empty() || m.keep([&](canvas_call& c) {

@@ -6,6 +6,7 @@
 
 #include <stdexcept>
 #include <string>
+#include <string_view>
 
 namespace platform::sdl {
 
@@ -26,8 +27,18 @@ void sdl_backend::impl::open_window(bool sized) {
         h = static_cast<int>(std::lround(size.y));
     }
     if (w <= 0 || h <= 0) w = opts.canvas_w, h = opts.canvas_h;
-    window = SDL_CreateWindow(opts.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, w, h,
-                              SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
+    const Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
+#ifdef TAROT_WEB_PAGE
+    // Made for OpenGL at once, unless the software canvas is asked for: SDL would otherwise make the window
+    // again for its GPU renderer, and the page's canvas, and its WebGL drawing buffer, would be sized three
+    // more times. Without WebGL it is made as before, for the software canvas.
+    const char* driver = SDL_GetHint(SDL_HINT_RENDER_DRIVER);
+    if (!driver || std::string_view(driver) != "software")
+        window = SDL_CreateWindow(opts.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, w, h,
+                                  flags | SDL_WINDOW_OPENGL);
+#endif
+    if (!window)
+        window = SDL_CreateWindow(opts.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, w, h, flags);
     if (!window) throw std::runtime_error(std::string("cannot open a window: ") + SDL_GetError());
     // A size asked for with --size is the user's to keep.
     if (!sized) frame_fit_until = SDL_GetTicks64() + frame_wait_ms;

@@ -239,12 +239,18 @@ std::vector<object*> runtime::drawn_objects() const {
 }
 
 bool runtime::do_work(double budget_ms) {
-    const double until = gfx_.now_ms() + budget_ms;
-    while (!work_.empty()) {
+    const double begun = gfx_.now_ms(), until = begun + budget_ms;
+    // A piece is taken to cost what the one before it did: it waits for the next turn when that would
+    // overrun this one. The first piece of a turn always runs, so that the work goes on.
+    for (double now = begun, last = 0; !work_.empty();) {
+        if (now > begun && now + last > until) break;
         const std::function<void()> work = std::move(work_.front());
         work_.pop_front();
         work();
-        if (gfx_.now_ms() >= until) break;
+        const double then = gfx_.now_ms();
+        last = then - now;
+        now = then;
+        if (now >= until) break;
     }
     return work_.empty();
 }

@@ -168,6 +168,27 @@ TEST_F(render_test, decorations_come_in_order_glow_outline_shadow_text_underline
     EXPECT_EQ((std::vector<double>{c[7].x, c[7].y, c[7].x2, c[7].y2}), (std::vector<double>{0, 20, 20, 20}));
 }
 
+// Text readied outside a frame reaches the backend line by line in the font each is drawn in, past tags
+// with fields of their own (an outline, a colour, an image, a link): the lines a draw of it draws. Nothing
+// is drawn, and the caller's font stays set.
+TEST_F(render_test, text_prepare_hands_each_line_in_the_font_it_is_drawn_in_and_draws_nothing) {
+    const std::string markup = ts_outline(1, 65280) + "ab" + ts_font(2) + ts_colour(255) + "cd" + ts_image(coin) +
+                               ts_line() + ts_font(3) + ts_link("https://example.org", 32768, 255) + "ef" +
+                               ts_link();
+    platform::draw_set_font(7);
+    text_prepare(markup, 1);
+    EXPECT_TRUE(gfx.calls.empty());
+    EXPECT_EQ(platform::draw_get_font(), 7);
+    const std::vector<std::pair<int, std::string>> lines = {{1, "ab"}, {2, "cd"}, {3, "ef"}};
+    EXPECT_EQ(gfx.prepared, lines);
+
+    draw_text_special(0, 0, markup, 0, 0, 1);
+    std::vector<std::pair<int, std::string>> drawn;  // an outline draws its line five times
+    for (const auto& c : gfx.texts())
+        if (drawn.empty() || drawn.back() != std::pair(c.font, c.text)) drawn.emplace_back(c.font, c.text);
+    EXPECT_EQ(drawn, lines);
+}
+
 struct effects_test : engine_fixture {
     std::vector<std::string> symbols;
     std::vector<double> xs;

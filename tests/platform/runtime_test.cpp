@@ -235,8 +235,12 @@ TEST_F(runtime_fixture, work_before_the_next_frame_runs_in_order_and_the_frame_w
     });
     r.begin("busy");
     EXPECT_TRUE(journal.empty()) << "begin only places the screen";
-    EXPECT_FALSE(r.do_work(15));
-    EXPECT_EQ(journal, (std::vector<std::string>{"one", "two"})) << "the budget ends the turn after a piece";
+    EXPECT_FALSE(r.do_work(25));
+    EXPECT_EQ(journal, (std::vector<std::string>{"one", "two"}))
+        << "a third piece of 10 ms would overrun the budget: it waits for the next turn";
+    EXPECT_FALSE(r.do_work(5));
+    EXPECT_EQ(journal, (std::vector<std::string>{"one", "two", "three"}))
+        << "the first piece of a turn runs whatever the budget, so that the work goes on";
     EXPECT_TRUE(r.do_work(100));
     EXPECT_EQ(journal, (std::vector<std::string>{"one", "two", "three", "four"}));
     EXPECT_TRUE(r.do_work(0)) << "nothing left";

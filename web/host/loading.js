@@ -71,9 +71,23 @@
     });
   }
   let gpu_warmed = Promise.resolve();
+
+  // The program's WebGL context, made by the page in a task of its own while the program downloads, with
+  // the attributes the program's renderer asks for: a canvas has one context, which the renderer then
+  // takes. Making it waits on the GPU process, a wait that cannot be split; at one pixel, that is all it
+  // is, and the program sizes the canvas in a start-up turn of its own.
+  const next_task = () => new Promise((ok) => setTimeout(ok, 0));
   function wait_for_gpu() {
     Module.addRunDependency('tarot-gpu');
-    gpu_warmed.then(() => Module.removeRunDependency('tarot-gpu'));
+    gpu_warmed.then(async () => {
+      if (!params.has('software')) {
+        await next_task();
+        host.canvas.width = host.canvas.height = 1;
+        host.canvas.getContext('webgl', {alpha: false, depth: false, stencil: false, antialias: false});
+        await next_task();
+      }
+      Module.removeRunDependency('tarot-gpu');
+    });
   }
 
   host.start = async (program) => {

@@ -186,7 +186,8 @@ public:
     // A host may spread it over turns of its event loop, so that none is long (the browser does); the
     // next frame runs only once it is all done.
     void before_next_frame(std::function<void()> work) { work_.push_back(std::move(work)); }
-    // Does that work, in order, until none is left (true) or `budget_ms` of the backend's clock passed.
+    // Does that work, in order, until none is left (true) or `budget_ms` of the backend's clock passed,
+    // or the next piece, taken to cost what the last one did, would overrun it.
     bool do_work(double budget_ms);
 
     // --- the program's globals, for the scene dump

@@ -59,6 +59,17 @@ class sdl_backend final : public backend {
 public:
     // Throws std::runtime_error with a clear message when SDL, the window or the renderer fail.
     explicit sdl_backend(const options& opts);
+    // Started in parts, for a host that spreads start-up over turns of its event loop: SDL now, then at
+    // each start_next the window, the renderer and the canvases. Nothing draws before.
+    struct in_parts_t {};
+    static constexpr in_parts_t in_parts{};
+    sdl_backend(const options& opts, in_parts_t);
+    // Starts the next part; true once the backend is whole.
+    bool start_next();
+    // Makes the next of the GPU renderer's programs, which its first draws would otherwise wait for; true
+    // once all are made (at once on a software canvas). For a host's start-up turns, a while after the
+    // renderer started, by when the GPU has compiled its shaders.
+    bool make_gpu_program();
     ~sdl_backend() override;
 
     void define_font(int id, const font_def& def) override;
@@ -69,6 +80,8 @@ public:
     double text_width(int font, std::string_view utf8) override;
     double line_height(int font) override;
     void draw_text(double x, double y, std::string_view utf8, const text_style& style) override;
+    // Opens the font at the output's scale and rasterises the line's glyphs into its atlas.
+    void prepare_text(int font, std::string_view utf8) override;
 
     sprite_info sprite(int id) override;
     void prepare_sprite(int id, int frame, double scale) override;
