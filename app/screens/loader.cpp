@@ -24,6 +24,17 @@
 #endif
 
 namespace tarot {
+namespace {
+
+// A label readied in its font at the output's scale, a piece at a time (opening the font's size, its first
+// glyph, the rest): the first frame that draws it then finds the size open and the glyphs rasterised.
+void prepare_label(std::string label, int font) {
+    platform::rt().before_next_frame([label = std::move(label), font] {
+        if (!text_prepare(label, font)) prepare_label(label, font);
+    });
+}
+
+}  // namespace
 
 void _loader::on_create() {
     set_timer(0, 2);
@@ -55,12 +66,12 @@ void _loader::on_create() {
         scr_menu_text_ru();
         scr_znachenie_kart();
     });
-    // The top menu's labels readied in their fonts at the output's scale, a label a piece: its first frame
-    // then finds the font sizes open and the glyphs rasterised.
-    for (int button = 0; button < 3; ++button)
-        r.before_next_frame([button] { text_prepare(menu_text[static_cast<std::size_t>(button)], f_label); });
-    for (const char* label : {journal_text::karta_dnya, journal_text::dnevnik, journal_text::nastroyki})
-        r.before_next_frame([label] { text_prepare(label, f_melkiy); });
+    // The top menu's labels, for its first frame.
+    r.before_next_frame([] {
+        for (std::size_t button = 0; button < 3; ++button) prepare_label(menu_text[button], f_label);
+        for (const char* label : {journal_text::karta_dnya, journal_text::dnevnik, journal_text::nastroyki})
+            prepare_label(label, f_melkiy);
+    });
     // The screens a tap or two away draw these first; with art composed in the background they are ready
     // by then.
     r.before_next_frame([] {

@@ -429,25 +429,27 @@ bool draw_text_special(double x, double y, std::string_view markup, int halign, 
     return result;
 }
 
-void text_prepare(std::string_view markup, int font, double max_width) {
+bool text_prepare(std::string_view markup, int font, double max_width) {
     const platform::draw_state saved = platform::state();  // the layout leaves its last font set
     formatted_text text = text_format(markup, font, max_width);
-    for (std::size_t l = 0; l < text.line_count(); ++l) {
+    bool ready = true;
+    for (std::size_t l = 0; ready && l < text.line_count(); ++l) {
         const token_array& t = text.line(l).tokens;
-        for (std::size_t i = 0; i < t.size();) {
+        for (std::size_t i = 0; ready && i < t.size();) {
             if (const auto* d = std::get_if<double>(&t[i])) {
                 const int id = engine::is_whole(*d) ? static_cast<int>(*d) : -1;
                 if (id == 4) font = engine::to_int(field(t, i + 1));
                 i += 1 + field_count(id);
             } else {
                 if (const std::string& s = std::get<std::string>(t[i]); !s.empty())
-                    platform::gfx().prepare_text(font, s);
+                    ready = platform::gfx().prepare_text(font, s);
                 ++i;
             }
         }
     }
     text_format_destroy(text);
     platform::state() = saved;
+    return ready;
 }
 
 bool draw_text_special_custom(double x, double y, std::string_view markup, int halign, int valign, int font,

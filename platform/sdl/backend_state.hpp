@@ -331,7 +331,7 @@ struct sdl_backend::impl {
     bool ready(bool draw_held_now = true);
     double view_scale();
     int font_slot(int id);
-    font_atlas* drawn_font(int id, double s);
+    font_atlas* drawn_font(int id, double s, bool* opened = nullptr);  // opened: set when it opened one now
     TTF_Font* sized_font(int id, double scale);
     level_rec& composed_level(sprite_rec& r, int frame, double level);
     double level_to_draw(sprite_rec& r, int frame, double level, double drawn);

@@ -159,6 +159,7 @@ font_atlas::glyph& font_atlas::rasterised(char32_t cp) {
     int minx = 0, maxx = 0, miny = 0, maxy = 0, adv = 0;
     if (is_control(cp) || TTF_GlyphMetrics32(font_, cp, &minx, &maxx, &miny, &maxy, &adv) != 0) return g;
     SDL_Surface* s = TTF_RenderGlyph32_Blended(font_, cp, SDL_Color{255, 255, 255, 255});
+    shaped_ = true;
     if (!s) return g;  // blank glyphs (space) give no surface
     if (s->format->format != SDL_PIXELFORMAT_ARGB8888) {
         SDL_Surface* c = SDL_ConvertSurfaceFormat(s, SDL_PIXELFORMAT_ARGB8888, 0);
@@ -205,8 +206,13 @@ double font_atlas::line_top(double y, const font_atlas& pens, double scale) cons
     return y + pens.ascent_ * scale - ascent_;
 }
 
-void font_atlas::prepare(std::string_view utf8) {
-    for (std::size_t i = 0; i < utf8.size();) rasterised(next_code_point(utf8, i));
+bool font_atlas::prepare(std::string_view utf8) {
+    for (std::size_t i = 0; i < utf8.size();) {
+        const bool first = !shaped_;
+        rasterised(next_code_point(utf8, i));
+        if (first && shaped_ && i < utf8.size()) return false;
+    }
+    return true;
 }
 
 void font_atlas::draw(double x, double y, std::string_view utf8, SDL_Color col, font_atlas& pens, double scale) {

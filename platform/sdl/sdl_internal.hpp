@@ -70,8 +70,9 @@ public:
     font_atlas& operator=(const font_atlas&) = delete;
 
     float advance(char32_t cp) { return measured(cp).advance; }
-    // Rasterises the glyphs of the line that are not in the atlas yet, as drawing it would.
-    void prepare(std::string_view utf8);
+    // Rasterises the glyphs of the line that are not in the atlas yet, as drawing it would; true once all
+    // are. The font's first glyph is a call of its own: shaping it first makes HarfBuzz's plan for the face.
+    bool prepare(std::string_view utf8);
     double width(std::string_view utf8);
     int height() const { return height_; }
     int ascent() const { return ascent_; }
@@ -129,6 +130,7 @@ private:
     double measure_scale_;
     bool keep_coverage_;
     int height_ = 0, ascent_ = 0, page_side_ = 512;
+    bool shaped_ = false;  // a glyph has been rendered, so the face has its shaping plan
     // Cyrillic ends below U+0500, so every character of our texts has a flat slot.
     static constexpr char32_t flat_limit = 0x500;
     std::vector<glyph> flat_;
@@ -240,6 +242,10 @@ int helper_threads();
 // work(0) to work(count - 1), on this thread and up to `helpers` others; this one takes on what threads
 // that could not start would have done. Returns when all are done.
 void side_by_side(std::size_t count, std::size_t helpers, const std::function<void(std::size_t)>& work);
+// work(first, end) over the rows [0, rows), in up to four bands side by side when they hold enough
+// `pixels` to be worth the threads (a pass over the whole canvas at 2x is several milliseconds on one
+// core), else all at once on this thread.
+void in_bands(int rows, long long pixels, const std::function<void(int, int)>& work);
 
 // Gives the font of the font table at its pixel size times scale, owned by the caller of compose_frame;
 // nullptr when the font is not defined.

@@ -79,7 +79,7 @@ int sdl_backend::impl::font_slot(int id) {
 // The atlas of a font at s times its size, opened at that size to a 64th of a pixel (FreeType's own
 // unit): at DPI 72 times the pixel size, one point is the whole size. Falls back to the logical atlas when
 // that cannot be opened.
-font_atlas* sdl_backend::impl::drawn_font(int id, double s) {
+font_atlas* sdl_backend::impl::drawn_font(int id, double s, bool* opened) {
     font_atlas* logical = fonts[static_cast<std::size_t>(id)].get();
     const font_def& def = font_defs[static_cast<std::size_t>(id)];
     const long px64 = std::lround(def.pixel_size * s * 64);
@@ -97,6 +97,7 @@ font_atlas* sdl_backend::impl::drawn_font(int id, double s) {
     TTF_SetFontHinting(f, TTF_HINTING_NONE);
     if (def.bold) TTF_SetFontStyle(f, TTF_STYLE_BOLD);
     e.atlas = std::make_unique<font_atlas>(renderer, f, soft);
+    if (opened) *opened = true;
     return e.atlas.get();
 }
 
@@ -137,10 +138,14 @@ double sdl_backend::line_height(int font) {
     return id < 0 ? 0 : impl_->fonts[static_cast<std::size_t>(id)]->height();
 }
 
-void sdl_backend::prepare_text(int font, std::string_view utf8) {
+// Opening the font at the output's scale is a call of its own, as is the first glyph rendered in it.
+bool sdl_backend::prepare_text(int font, std::string_view utf8) {
     auto& m = *impl_;
     const int id = m.font_slot(font);
-    if (id >= 0 && m.renderer) m.drawn_font(id, m.scale)->prepare(utf8);
+    if (id < 0 || !m.renderer) return true;
+    bool opened = false;
+    font_atlas* f = m.drawn_font(id, m.scale, &opened);
+    return !opened && f->prepare(utf8);
 }
 
 void sdl_backend::draw_text(double x, double y, std::string_view utf8, const text_style& style) {

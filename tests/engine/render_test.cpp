@@ -170,17 +170,25 @@ TEST_F(render_test, decorations_come_in_order_glow_outline_shadow_text_underline
 
 // Text readied outside a frame reaches the backend line by line in the font each is drawn in, past tags
 // with fields of their own (an outline, a colour, an image, a link): the lines a draw of it draws. Nothing
-// is drawn, and the caller's font stays set.
-TEST_F(render_test, text_prepare_hands_each_line_in_the_font_it_is_drawn_in_and_draws_nothing) {
+// is drawn, and the caller's font stays set. A line the backend readies over several calls holds the rest.
+TEST_F(render_test, text_prepare_hands_each_line_in_its_font_draws_nothing_and_goes_on_where_it_stopped) {
     const std::string markup = ts_outline(1, 65280) + "ab" + ts_font(2) + ts_colour(255) + "cd" + ts_image(coin) +
                                ts_line() + ts_font(3) + ts_link("https://example.org", 32768, 255) + "ef" +
                                ts_link();
     platform::draw_set_font(7);
-    text_prepare(markup, 1);
+    EXPECT_TRUE(text_prepare(markup, 1));
     EXPECT_TRUE(gfx.calls.empty());
     EXPECT_EQ(platform::draw_get_font(), 7);
     const std::vector<std::pair<int, std::string>> lines = {{1, "ab"}, {2, "cd"}, {3, "ef"}};
     EXPECT_EQ(gfx.prepared, lines);
+
+    // A backend that readies a line over several calls: the call stops there, and a later one goes on.
+    gfx.prepared.clear();
+    gfx.unready_lines = 1;
+    EXPECT_FALSE(text_prepare(markup, 1));
+    EXPECT_EQ(gfx.prepared.size(), 1u) << "nothing past the line that is not ready";
+    EXPECT_TRUE(text_prepare(markup, 1));
+    EXPECT_EQ(gfx.prepared.size(), 4u);
 
     draw_text_special(0, 0, markup, 0, 0, 1);
     std::vector<std::pair<int, std::string>> drawn;  // an outline draws its line five times

@@ -1,7 +1,9 @@
 // SDL input, the window on the offscreen driver, the display check and the system services.
 #include "sdl_fixture.hpp"
 
+#include <chrono>
 #include <optional>
+#include <thread>
 
 namespace {
 
@@ -331,6 +333,44 @@ TEST_F(sdl_window_test, pictures_switched_between_sharp_and_smooth_keep_their_ow
     EXPECT_EQ(differ, 0);
     const rgb second = of_pixel(windowed->pixel(320, 320));
     EXPECT_TRUE(second.near({32, 32, 32}, 2)) << second;
+}
+
+// Art finished together becomes textures over several frames, a few milliseconds' worth each: every piece
+// of it still arrives, and the frame then shows what the headless one does.
+TEST_F(sdl_window_test, art_finished_together_all_arrives) {
+    platform::sprite_def d;
+    d.name = "three";
+    d.width = 400;
+    d.height = 700;
+    d.frames = {{platform::svg_layer{write("three.svg", three_colour_svg), 0, 0, 400, 700}}};
+    SDL_SetWindowSize(window, 720, 1280);
+    std::vector<platform::input_event> events;
+    windowed->poll_events(events);
+    windowed->begin_frame();
+    windowed->clear(indigo, 1);
+    windowed->end_frame();  // shown: from now on art is composed away from the frame
+    const auto frame = [&](platform::sdl::sdl_backend& b) {
+        b.begin_frame();
+        b.clear(indigo, 1);
+        for (int i = 0; i < 8; ++i) b.draw_sprite(10 + i, 0, 40 * i, 20 * i, 1, 1, white, 1);
+        b.end_frame();
+    };
+    for (auto* b : {gfx.get(), windowed.get()})
+        for (int i = 0; i < 8; ++i) b->define_sprite(10 + i, d);  // 9 MB of levels, one sprite each
+    frame(*gfx);
+    int frames = 0;
+    for (frame(*windowed); frames < 1000 && !windowed->frame_complete(); ++frames) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        frame(*windowed);
+    }
+    ASSERT_TRUE(windowed->frame_complete()) << "art still missing after " << frames << " frames";
+    int differ = 0;
+    for (int y = 0; y < 1200; y += 3)
+        for (int x = 0; x < 720; x += 3) {
+            const rgb h = of_pixel(gfx->pixel(x, y)), w = of_pixel(windowed->pixel(x, y));
+            if (!h.near(w, 4) && differ++ < 5) ADD_FAILURE() << x << "," << y << ": " << h << " vs " << w;
+        }
+    EXPECT_EQ(differ, 0);
 }
 
 TEST(sdl_display, available_follows_the_video_driver_and_the_display_variables) {

@@ -34,8 +34,9 @@ bool draw_text_special_custom(double x, double y, std::string_view markup, int h
 
 // Readies, outside any frame, what drawing the markup in `font` will take: each of its lines in the font
 // it is drawn in goes to the backend's prepare_text, so that the first frame to draw it need not open the
-// fonts at the output's scale and rasterise their glyphs. Draws nothing.
-void text_prepare(std::string_view markup, int font, double max_width = -1);
+// fonts at the output's scale and rasterise their glyphs. Draws nothing. A part a call: false while the
+// backend has more to do, until a later call finds it all ready.
+bool text_prepare(std::string_view markup, int font, double max_width = -1);
 
 // One string at (x, y) in the current draw state; with ts_symb_effects on, character by character with
 // wave, shake and the routine slots.

@@ -56,8 +56,9 @@ public:
     virtual double text_width(int font, std::string_view utf8) = 0;  // one line; "#" is not special here
     virtual double line_height(int font) = 0;                        // height of one line of text
     virtual void draw_text(double x, double y, std::string_view utf8, const text_style& style) = 0;
-    // The line will be drawn in the font soon: a backend may ready its glyphs now, outside any frame.
-    virtual void prepare_text(int /*font*/, std::string_view /*utf8*/) {}
+    // The line will be drawn in the font soon: a backend may ready its glyphs now, outside any frame, a part
+    // a call so that none is long. True once it is all ready; until then the caller calls again.
+    virtual bool prepare_text(int /*font*/, std::string_view /*utf8*/) { return true; }
 
     // --- sprites. frame is taken modulo the frame count. Unknown ids draw nothing.
     virtual sprite_info sprite(int id) = 0;

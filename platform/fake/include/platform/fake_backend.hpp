@@ -47,7 +47,10 @@ public:
     double text_width(int font, std::string_view utf8) override;
     double line_height(int font) override;
     void draw_text(double x, double y, std::string_view utf8, const text_style& style) override;
-    void prepare_text(int font, std::string_view utf8) override { prepared.emplace_back(font, utf8); }
+    bool prepare_text(int font, std::string_view utf8) override {
+        prepared.emplace_back(font, utf8);
+        return unready_lines == 0 || unready_lines-- == 0;
+    }
 
     sprite_info sprite(int id) override;
     void draw_sprite(int id, int frame, double x, double y, double xscale, double yscale, colour blend,
@@ -101,6 +104,7 @@ public:
     std::vector<input_event> pending_input;  // handed out by the next poll_events
     std::vector<std::string> opened_urls, messages, screenshots;
     std::vector<std::pair<int, std::string>> prepared;  // prepare_text's font and line, in order
+    int unready_lines = 0;  // the next n prepare_text calls say their line is not ready yet
     double clock_ms = 0;
     int frames_shown = 0;
     int targets_created = 0;

@@ -80,8 +80,8 @@ public:
     double text_width(int font, std::string_view utf8) override;
     double line_height(int font) override;
     void draw_text(double x, double y, std::string_view utf8, const text_style& style) override;
-    // Opens the font at the output's scale and rasterises the line's glyphs into its atlas.
-    void prepare_text(int font, std::string_view utf8) override;
+    // Opens the font at the output's scale and rasterises the line's glyphs into its atlas, over a few calls.
+    bool prepare_text(int font, std::string_view utf8) override;
 
     sprite_info sprite(int id) override;
     void prepare_sprite(int id, int frame, double scale) override;
