@@ -302,12 +302,14 @@ void blend_fill(SDL_Surface* dst, int x0, int y0, int x1, int y1, SDL_Color col)
 // Row by row, so that each row is veiled while its copy is still in the cache.
 void copy_under_veil(SDL_Surface* dst, const SDL_Surface* src, int x, int y, SDL_Color veil) {
     const SDL_Rect clip = dst->clip_rect;
-    for (int row = clip.y; row < clip.y + clip.h; ++row) {
-        Uint8* d = static_cast<Uint8*>(dst->pixels) + row * dst->pitch + clip.x * 4;
-        const Uint8* s = static_cast<const Uint8*>(src->pixels) + (row - y) * src->pitch + (clip.x - x) * 4;
-        std::memcpy(d, s, static_cast<std::size_t>(clip.w) * 4);
-        fill_rows(d, dst->pitch, clip.w, 1, dst->w - clip.x, veil);
-    }
+    in_bands(clip.h, static_cast<long long>(clip.w) * clip.h, [&](int first, int end) {
+        for (int row = clip.y + first; row < clip.y + end; ++row) {
+            Uint8* d = static_cast<Uint8*>(dst->pixels) + row * dst->pitch + clip.x * 4;
+            const Uint8* s = static_cast<const Uint8*>(src->pixels) + (row - y) * src->pitch + (clip.x - x) * 4;
+            std::memcpy(d, s, static_cast<std::size_t>(clip.w) * 4);
+            fill_rows(d, dst->pitch, clip.w, 1, dst->w - clip.x, veil);
+        }
+    });
 }
 
 }  // namespace platform::sdl::detail

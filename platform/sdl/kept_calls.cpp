@@ -71,8 +71,13 @@ std::size_t sdl_backend::impl::start_from_composite() {
     if (same_start(pending, composite.calls) != n) return 0;
     SDL_RenderFlush(renderer);
     if (soft) {
-        auto& canvas_pixels = soft_pixels[static_cast<std::size_t>(drawing)];
-        std::copy(composite.pixels.begin(), composite.pixels.end(), canvas_pixels.begin());
+        Uint32* to = soft_pixels[static_cast<std::size_t>(drawing)].data();
+        const Uint32* from = composite.pixels.data();
+        const auto row = static_cast<std::size_t>(canvas_pw);
+        in_bands(canvas_ph, static_cast<long long>(canvas_pw) * canvas_ph, [&](int first, int end) {
+            std::copy(from + row * static_cast<std::size_t>(first), from + row * static_cast<std::size_t>(end),
+                      to + row * static_cast<std::size_t>(first));
+        });
     } else {
         SDL_RenderCopy(renderer, composite.tex.get(), nullptr, nullptr);  // blended as none: set whole
     }

@@ -242,6 +242,10 @@ int helper_threads();
 // work(0) to work(count - 1), on this thread and up to `helpers` others; this one takes on what threads
 // that could not start would have done. Returns when all are done.
 void side_by_side(std::size_t count, std::size_t helpers, const std::function<void(std::size_t)>& work);
+// work(first, end) over the rows [0, rows), in up to four bands side by side when they hold enough
+// `pixels` to be worth the threads (a pass over the whole canvas at 2x is several milliseconds on one
+// core), else all at once on this thread.
+void in_bands(int rows, long long pixels, const std::function<void(int, int)>& work);
 
 // Gives the font of the font table at its pixel size times scale, owned by the caller of compose_frame;
 // nullptr when the font is not defined.

@@ -232,9 +232,13 @@ void copy_opaque(SDL_Surface* dst, const SDL_Surface* src, int x, int y) {
     auto* to = static_cast<Uint8*>(dst->pixels) + y0 * dst->pitch + x0 * 4;
     const auto* from = static_cast<const Uint8*>(src->pixels) + (y0 - y) * src->pitch + (x0 - x) * 4;
     if (row_bytes == static_cast<std::size_t>(dst->pitch) && dst->pitch == src->pitch) {
-        // One call for the whole picture (the background over the canvas): the C library copies that
-        // much with stores that bypass the cache, and need not read the canvas first.
-        std::memcpy(to, from, row_bytes * static_cast<std::size_t>(y1 - y0));
+        // A band at a time for the whole picture (the background over the canvas): the C library copies
+        // that much with stores that bypass the cache, and need not read the canvas first.
+        in_bands(y1 - y0, static_cast<long long>(x1 - x0) * (y1 - y0), [&](int first, int end) {
+            std::memcpy(to + static_cast<std::ptrdiff_t>(first) * dst->pitch,
+                        from + static_cast<std::ptrdiff_t>(first) * src->pitch,
+                        row_bytes * static_cast<std::size_t>(end - first));
+        });
         return;
     }
     for (int row = y0; row < y1; ++row, to += dst->pitch, from += src->pitch) std::memcpy(to, from, row_bytes);
@@ -248,15 +252,17 @@ bool copy_to_window(SDL_Surface* dst, const SDL_Surface* canvas, int x, int y) {
         return false;
     const Uint32 keep = format == SDL_PIXELFORMAT_RGB888 ? 0x00FFFFFFu : 0xFFFFFFFFu;
     const auto n = static_cast<std::size_t>(canvas->w);
-    for (int row = 0; row < canvas->h; ++row) {
-        const auto* from =
-            reinterpret_cast<const Uint32*>(static_cast<const Uint8*>(canvas->pixels) + row * canvas->pitch);
-        auto* to = reinterpret_cast<Uint32*>(static_cast<Uint8*>(dst->pixels) + (y + row) * dst->pitch) + x;
-        if (keep == 0xFFFFFFFFu)
-            std::memcpy(to, from, n * 4);
-        else
-            for (std::size_t i = 0; i < n; ++i) to[i] = from[i] & keep;  // vectorised by the compiler
-    }
+    in_bands(canvas->h, static_cast<long long>(canvas->w) * canvas->h, [&](int first, int end) {
+        for (int row = first; row < end; ++row) {
+            const auto* from =
+                reinterpret_cast<const Uint32*>(static_cast<const Uint8*>(canvas->pixels) + row * canvas->pitch);
+            auto* to = reinterpret_cast<Uint32*>(static_cast<Uint8*>(dst->pixels) + (y + row) * dst->pitch) + x;
+            if (keep == 0xFFFFFFFFu)
+                std::memcpy(to, from, n * 4);
+            else
+                for (std::size_t i = 0; i < n; ++i) to[i] = from[i] & keep;  // vectorised by the compiler
+        }
+    });
     return true;
 }
 

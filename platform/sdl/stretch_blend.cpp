@@ -169,18 +169,8 @@ bool blend_stretched(SDL_Surface* dst, SDL_Surface* src, const SDL_Rect* part, c
         }
     };
     // Each row is its own: a card filling the canvas at 2x is stretched in bands side by side.
-    constexpr long long pixels_a_band = 400000;
-    const long long area = static_cast<long long>(x1 - x0) * (y1 - y0);
-    const int bands =
-        static_cast<int>(std::clamp<long long>(area / pixels_a_band, 1, std::min(4, helper_threads() + 1)));
-    if (bands == 1) {
-        rows(y0, y1);
-    } else {
-        side_by_side(static_cast<std::size_t>(bands), static_cast<std::size_t>(bands - 1), [&](std::size_t b) {
-            const int k = static_cast<int>(b);
-            rows(y0 + (y1 - y0) * k / bands, y0 + (y1 - y0) * (k + 1) / bands);
-        });
-    }
+    in_bands(y1 - y0, static_cast<long long>(x1 - x0) * (y1 - y0),
+             [&](int first, int end) { rows(y0 + first, y0 + end); });
     return true;
 #else
     return blend_through_sdl(dst, src, from, at, mod, scratch);

@@ -74,6 +74,17 @@ void side_by_side(std::size_t count, std::size_t helpers, const std::function<vo
     for (auto& t : threads) t.join();
 }
 
+void in_bands(int rows, long long pixels, const std::function<void(int, int)>& work) {
+    constexpr long long pixels_a_band = 400000;
+    const int bands =
+        static_cast<int>(std::clamp<long long>(pixels / pixels_a_band, 1, std::min(4, helper_threads() + 1)));
+    if (bands <= 1 || rows < bands) return work(0, rows);
+    side_by_side(static_cast<std::size_t>(bands), static_cast<std::size_t>(bands - 1), [&](std::size_t b) {
+        const auto k = static_cast<long long>(b);
+        work(static_cast<int>(rows * k / bands), static_cast<int>(rows * (k + 1) / bands));
+    });
+}
+
 surface_ptr rasterise_svg_text(const std::string& text, int w, int h, Uint32 format, int bands) {
     if (format != SDL_PIXELFORMAT_RGBA32 && format != SDL_PIXELFORMAT_ARGB8888)
         throw std::invalid_argument("SVG pictures are drawn in RGBA32 or ARGB8888");
