@@ -10,11 +10,12 @@ import {serve} from '../../web/serve.mjs';
 export const seed = 424242;
 
 // Chromium as the machine's closed network needs it: no background connections; software WebGL.
-// --no-sandbox only when running as root, where Chromium will not start without it.
-export async function launch() {
+// --no-sandbox only when running as root, where Chromium will not start without it. `more`: further
+// switches, such as one that takes WebGL away.
+export async function launch(more = []) {
   const args = ['--disable-background-networking', '--disable-component-update', '--disable-sync',
                 '--no-first-run', '--disable-quic', '--enable-unsafe-swiftshader', '--use-angle=swiftshader',
-                '--disable-renderer-backgrounding', '--disable-background-timer-throttling'];
+                '--disable-renderer-backgrounding', '--disable-background-timer-throttling', ...more];
   if (process.getuid?.() === 0) args.push('--no-sandbox');
   return puppeteer.launch({executablePath: process.env.CHROMIUM || '/usr/bin/chromium', headless: true, args,
                            protocolTimeout: 120000});

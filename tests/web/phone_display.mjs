@@ -7,8 +7,11 @@
 //                  the lost context's objects; the art composed on the worker thread, as users get it
 //   growth         a picked card's growth on WebGL, its art composed on the worker thread: every frame of
 //                  it presented, the card larger in each (its timing is measured in bench/web_figures.mjs)
+//   no_webgl       a browser without WebGL: the page, which makes the program's WebGL context ahead, and
+//                  the program, whose window is made for OpenGL, start all the same on the software
+//                  canvas, and a tap reaches the app
 import {join} from 'node:path';
-import {canvas_place, differing, fail, image_size, pixels, seed} from './browser.mjs';
+import {canvas_place, differing, fail, image_size, launch, pixels, seed, session} from './browser.mjs';
 import {app_session, big_phone, expect_same, out, phone, run, scene_difference, tarot, to_pnb_spread} from './harness.mjs';
 
 // The bars of a page's picture of the app at 412 x 915: the whole bar is sky, not black, and where the
@@ -185,6 +188,25 @@ const suites = {
     const missed = grown.filter((f) => !f.presented).length;
     if (missed) fail(`${missed} of the growth's ${grown.length} frames were not presented`);
     if (s.errors.length) fail('the page reported errors: ' + s.errors.join('; '));
+  },
+
+  async no_webgl(browser, base) {
+    const without = await launch(['--disable-webgl', '--disable-3d-apis']);
+    try {
+      const page = await without.newPage();
+      if (await page.evaluate(() => Boolean(document.createElement('canvas').getContext('webgl'))))
+        fail('this browser has WebGL all the same');
+      const s = new session(page, out, 'tarot');
+      s.logical_w = 720;
+      s.logical_h = 1280;
+      await s.open(base + 'tarot.html?seed=' + seed, phone);
+      await s.tap(360, 780);  // ГАДАТЬ
+      const menu = (await s.dump()).globals.menu;
+      if (menu !== 'rasklad') fail(`without WebGL a tap on ГАДАТЬ left the menu at ${menu}`);
+      if (s.errors.length) fail('the page reported errors: ' + s.errors.join('; '));
+    } finally {
+      await without.close();
+    }
   },
 };
 
