@@ -295,7 +295,6 @@ int run_program(int argc, char** argv, const program_def& def, const std::string
         sdl::page::keep_data_in_page();
 #endif
 
-
         sdl::options opts;
         opts.headless = args.headless;
         opts.title = def.title;
