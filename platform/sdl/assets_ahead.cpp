@@ -3,7 +3,6 @@
 #include "platform/stop_signal.hpp"
 
 #include <new>
-#include <system_error>
 #include <utility>
 
 namespace platform::sdl {
@@ -40,15 +39,16 @@ opened_font open_font(const font_def& def) {
 assets_ahead::assets_ahead(std::function<asset_table()> read) : read_(std::move(read)) {
     ttf_started_ = TTF_Init() == 0;  // if not, the backend's own start fails and says why
 #ifndef __EMSCRIPTEN__
-    try {
-        const stop_signals_blocked main_thread_only;
-        worker_ = std::thread([this] {
-            read_table();
-            if (!failed_) open_fonts();
-        });
-    } catch (const std::system_error&) {
-        // done as they are taken
-    }
+    const stop_signals_blocked main_thread_only;
+    worker_ = SDL_CreateThread(
+        [](void* self) {
+            auto& ahead = *static_cast<assets_ahead*>(self);
+            ahead.read_table();
+            if (!ahead.failed_) ahead.open_fonts();
+            return 0;
+        },
+        "assets ahead", this);
+    // Without a thread, each is done as it is taken.
 #endif
 }
 
@@ -78,7 +78,8 @@ void assets_ahead::open_fonts() {
 }
 
 void assets_ahead::wait() {
-    if (worker_.joinable()) worker_.join();
+    if (worker_) SDL_WaitThread(worker_, nullptr);
+    worker_ = nullptr;
     if (!read_done_) read_table();
 }
 

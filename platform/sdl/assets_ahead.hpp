@@ -5,13 +5,13 @@
 // each font as the backend defines it.
 #include "platform/assets.hpp"
 
+#include <SDL_thread.h>
 #include <SDL_ttf.h>
 
 #include <exception>
 #include <functional>
 #include <memory>
 #include <string>
-#include <thread>
 #include <vector>
 
 namespace platform::sdl {
@@ -54,7 +54,9 @@ private:
     std::exception_ptr failed_;
     std::vector<opened_font> fonts_;
     bool ttf_started_ = false;
-    std::thread worker_;
+    // An SDL thread, not a std::thread: SDL frees what it keeps for a thread (the text of its last error,
+    // set by a font that will not open) only for threads it started.
+    SDL_Thread* worker_ = nullptr;
 };
 
 }  // namespace platform::sdl
